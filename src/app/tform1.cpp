@@ -1,0 +1,268 @@
+// The main window's shell: start-up, shutdown, the command map, the pop-up rule and the resize
+// rule.
+
+#include "app/tform1.h"
+
+#include "app/geometry.h"
+#include "toolkit/clip_player.h"
+#include "toolkit/dialogs.h"
+#include "toolkit/look.h"
+#include "toolkit/picture.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDateEdit>
+#include <QDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLayout>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QToolButton>
+
+namespace lunoris {
+
+TForm1::TForm1(Dialogs& dialogs, QWidget* parent) : QMainWindow(parent), dialogs_(dialogs) {
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(applicationTitle() +
+                   QStringLiteral("    (автор программы команда «Лунорис»)"));
+    setWindowIcon(QIcon(QStringLiteral(":/assets/icon.png")));
+    setMinimumSize(kDesignClient.width(), 300);
+    fontDialog1Font = QFont(QStringLiteral("MS Sans Serif"), 8);
+    fontDialog2Font = fontDialog1Font;
+
+    createControls();
+    createMenus();
+    connectCommands();
+    qApp->installEventFilter(this);
+
+    setOuterSize(kRestoredOuter);
+    FormCreate();
+
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+}
+
+TForm1::~TForm1() = default;
+
+template <typename Command>
+void TForm1::run(Command&& command) {
+    guarded(dialogs_, this, std::forward<Command>(command));
+}
+
+void TForm1::connectCommands() {
+    // A checkable item flips its own mark when chosen; the commands set the marks themselves.
+    const auto command = [this](QAction* item, void (TForm1::*handler)()) {
+        connect(item, &QAction::triggered, this, [this, item, handler](bool checked) {
+            if (item->isCheckable())
+                item->setChecked(!checked);
+            run([&] { (this->*handler)(); });
+        });
+    };
+
+    command(N35, &TForm1::N35Click);
+    command(N38, &TForm1::N35Click);
+    command(N37, &TForm1::N37Click);
+    command(N39, &TForm1::N37Click);
+    command(N1, &TForm1::N1Click);
+    command(N3, &TForm1::N1Click);
+    command(N6, &TForm1::N6Click);
+    command(N7, &TForm1::N7Click);
+    command(N110, &TForm1::N110Click);
+    command(N210, &TForm1::N210Click);
+    command(N310, &TForm1::N310Click);
+    command(N42, &TForm1::N42Click);
+    command(N44, &TForm1::N44Click);
+    command(N46, &TForm1::N46Click);
+    command(N45, &TForm1::N45Click);
+    command(N121, &TForm1::N121Click);
+    command(N122, &TForm1::N122Click);
+    command(N141, &TForm1::N141Click);
+    command(N161, &TForm1::N161Click);
+    command(N181, &TForm1::N181Click);
+    command(N49, &TForm1::N49Click);
+    command(N50, &TForm1::N50Click);
+    command(N52, &TForm1::N52Click);
+    command(N53, &TForm1::N53Click);
+    command(N22, &TForm1::N22Click);
+    command(N10, &TForm1::SpeedButton1Click);
+    command(N11, &TForm1::SpeedButton2Click);
+    command(N12, &TForm1::SpeedButton3Click);
+    command(N13, &TForm1::SpeedButton4Click);
+    command(N14, &TForm1::SpeedButton5Click);
+    command(N15, &TForm1::Button1Click);
+    command(N34, &TForm1::SpeedButton7Click);
+
+    void (TForm1::*const shows[6])() = {&TForm1::SpeedButton1Click, &TForm1::SpeedButton2Click,
+                                        &TForm1::SpeedButton3Click, &TForm1::SpeedButton4Click,
+                                        &TForm1::SpeedButton5Click, &TForm1::Button1Click};
+    for (int row = 0; row < 6; ++row) {
+        for (QToolButton* button : {glyphButtons_[row], captionButtons_[row]}) {
+            connect(button, &QToolButton::clicked, this,
+                    [this, handler = shows[row]] { run([&] { (this->*handler)(); }); });
+            button->installEventFilter(this);
+        }
+    }
+    connect(SpeedButton7, &QToolButton::clicked, this, [this] { run([&] { SpeedButton7Click(); }); });
+
+    for (int s = 0; s < kSystemCount; ++s) {
+        connect(checkBox(s), &QCheckBox::clicked, this, [this, s] { run([&] { CheckBoxClick(s); }); });
+        checkBox(s)->installEventFilter(this);
+        QAction* item = markItem(s);
+        connect(item, &QAction::triggered, this, [this, item, s](bool checked) {
+            item->setChecked(!checked);
+            run([&] { MarkItemClick(s); });
+        });
+    }
+
+    connect(DateTimePicker1, &QDateEdit::dateChanged, this,
+            [this] { run([&] { DateTimePicker1Change(); }); });
+    const auto popupAt = [this](QWidget* widget) {
+        connect(widget, &QWidget::customContextMenuRequested, this,
+                [this, widget](const QPoint& pos) { PopupMenu1->popup(widget->mapToGlobal(pos)); });
+    };
+    popupAt(Memo1);
+    popupAt(Memo3);
+    popupAt(DateTimePicker1);
+    connect(Animate1, &ClipPlayer::failed, this, [this] { animationFailed(); });
+}
+
+QCheckBox* TForm1::checkBox(int system) const {
+    QCheckBox* const boxes[kSystemCount] = {CheckBox1, CheckBox2, CheckBox3, CheckBox4, CheckBox5};
+    return boxes[system];
+}
+
+QAction* TForm1::markItem(int system) const {
+    QAction* const items[kSystemCount] = {N24, N25, N26, N27, N28};
+    return items[system];
+}
+
+QSize TForm1::outerSize() const { return centralWidget()->size() + kNominalFrame; }
+
+void TForm1::setOuterSize(QSize outer) {
+    if (QLayout* frame = layout())
+        frame->activate();
+    const QSize client = outer - kNominalFrame;
+    resize(size() + (client - centralWidget()->size()));
+    if (QLayout* frame = layout())
+        frame->activate();
+}
+
+void TForm1::FormCreate() {
+    {
+        const QSignalBlocker quiet(DateTimePicker1);  // not a change by the user
+        DateTimePicker1->setDate(QDate::currentDate());
+    }
+    run([&] {
+        LoadSettings(preferences);
+        applyStartupPreferences();
+
+        const QSize outer = outerSize();
+        const MainGeometry fitted =
+            startupFit(outer.width(), outer.height(), {Panel1->x(), Memo1->size()});
+        Panel1->move(fitted.panel1Left, Panel1->y());
+        Memo1->resize(fitted.memo1);
+
+        Button6Click();
+        applyAnimationChoice();
+    });
+}
+
+void TForm1::closeEvent(QCloseEvent* event) { FormClose(event); }
+
+void TForm1::FormClose(QCloseEvent* event) {
+    if (guarded(dialogs_, this, [&] { SaveSettings(preferences); })) {
+        event->accept();
+        return;
+    }
+    // A window whose settings can never be saved must still be closable.
+    if (dialogs_.askYesNo(this, QStringLiteral("Закрыть программу без сохранения настроек?")))
+        event->accept();
+    else
+        event->ignore();
+}
+
+void TForm1::N1Click() { close(); }
+
+void TForm1::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    FormResize();
+}
+
+void TForm1::FormResize() {
+    const QSize outer = outerSize();
+    const ResizeResult result =
+        resizeRule(outer.width(), outer.height(), {Panel1->x(), Memo1->size()});
+    Panel1->move(result.geometry.panel1Left, Panel1->y());
+    Memo1->resize(result.geometry.memo1);
+    if (result.outer && *result.outer != outer && !isMaximized() && !isFullScreen())
+        setOuterSize(*result.outer);
+}
+
+void TForm1::DateTimePicker1Change() { Button6Click(); }
+
+void TForm1::contextMenuEvent(QContextMenuEvent* event) {
+    // A right click opens the pop-up menu when the button is released (FormMouseUp); the menu
+    // key of the keyboard opens it at once.
+    if (event->reason() != QContextMenuEvent::Mouse)
+        PopupMenu1->popup(event->globalPos());
+    event->accept();
+}
+
+void TForm1::mouseReleaseEvent(QMouseEvent* event) {
+    FormMouseUp(event->button(), event->globalPosition().toPoint());
+    event->accept();
+}
+
+void TForm1::FormMouseUp(Qt::MouseButton button, const QPoint& globalPos) {
+    if (button == Qt::RightButton)
+        PopupMenu1->popup(globalPos);
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+        case QEvent::ShortcutOverride: {
+            // The window's keys win over a control's own use of them (Ctrl+C in the view).
+            auto* widget = qobject_cast<QWidget*>(watched);
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if (widget && widget->window() == this &&
+                windowShortcuts_.contains(QKeySequence(key->keyCombination()))) {
+                event->ignore();
+                return true;
+            }
+            break;
+        }
+        case QEvent::MouseMove:
+            for (int s = 0; s < kSystemCount; ++s) {
+                if (watched == checkBox(s))
+                    CheckBoxMouseMove(s);
+            }
+            for (int row = 0; row < 6; ++row) {
+                if (watched == glyphButtons_[row] || watched == captionButtons_[row])
+                    ShowButtonMouseMove(row);
+            }
+            break;
+        case QEvent::MouseButtonRelease:
+            for (int s = 0; s < kSystemCount; ++s) {
+                if (watched == checkBox(s))
+                    CheckBoxMouseUp();
+            }
+            break;
+        default:
+            break;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TForm1::N22Click() {
+    if (auto* box = qobject_cast<QDialog*>(aboutBox_))
+        box->exec();
+}
+
+}  // namespace lunoris

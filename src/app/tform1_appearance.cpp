@@ -1,0 +1,233 @@
+// The appearance commands of the "Установки" menu and the start-up application of the stored
+// preferences.
+
+#include "app/tform1.h"
+
+#include "toolkit/clip_player.h"
+#include "toolkit/dialogs.h"
+#include "toolkit/look.h"
+
+#include <QDateEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QToolButton>
+
+namespace lunoris {
+
+namespace {
+
+const QString kClipFile = QStringLiteral("Divezuro.avi");
+
+void setPaletteColour(QWidget* widget, QPalette::ColorRole role, const QColor& colour) {
+    QPalette palette = widget->palette();
+    palette.setColor(role, colour);
+    widget->setPalette(palette);
+}
+
+void removeLeadingSpaces(QString& name) {
+    while (name.startsWith(QLatin1Char(' ')))
+        name.remove(0, 1);
+}
+
+// Size, name and style of a font as the settings file keeps them.
+void takeFont(const QFont& font, std::int32_t& size, QString& name, std::int32_t& style) {
+    size = font.pointSize();
+    name = font.family();
+    if (const int code = fontStyleCode(font); code >= 0)
+        style = code;
+}
+
+void setFontFromPreferences(QFont& font, std::int32_t style, std::int32_t size,
+                            const QString& name) {
+    applyFontStyleCode(font, style);
+    if (size > 0)
+        font.setPointSize(size);
+    if (!name.isEmpty())
+        font.setFamily(name);
+}
+
+}  // namespace
+
+void TForm1::N6Click() {
+    DateTimePicker1->setCalendarPopup(true);
+    N6->setChecked(true);
+    N7->setChecked(false);
+    preferences.CalendarStyle = 1;
+}
+
+void TForm1::N7Click() {
+    DateTimePicker1->setCalendarPopup(false);
+    N7->setChecked(true);
+    N6->setChecked(false);
+    preferences.CalendarStyle = 2;
+}
+
+void TForm1::setButtonStyle(int style) {
+    const bool captions = style <= 2;
+    const bool flat = style % 2 == 1;
+    const auto& shown = captions ? captionButtons_ : glyphButtons_;
+    const auto& hidden = captions ? glyphButtons_ : captionButtons_;
+
+    for (QToolButton* button : shown)
+        button->setAutoRaise(flat);
+    if (flat)
+        SpeedButton7->setAutoRaise(true);
+    for (QToolButton* button : shown)
+        button->show();
+    if (flat) {
+        for (QFrame* line : rowSeparators_)
+            line->show();
+    }
+    for (QToolButton* button : hidden)
+        button->hide();
+    if (!flat) {
+        for (QFrame* line : rowSeparators_)
+            line->hide();
+    }
+    N110->setChecked(style == 1);
+    N210->setChecked(style == 2);
+    N310->setChecked(style == 3);
+    N42->setChecked(style == 4);
+    preferences.ButtonStyle = style;
+}
+
+void TForm1::N44Click() {
+    const std::optional<QColor> colour = dialogs_.pickColour(this, colourDialogColour);
+    if (!colour)
+        return;
+    colourDialogColour = *colour;
+    setPaletteColour(Memo1, QPalette::Text, *colour);
+    setPaletteColour(Memo3, QPalette::Text, *colour);  // printing follows the view's colour
+    preferences.TextColour = valueFromColour(*colour);
+}
+
+void TForm1::N46Click() {
+    const std::optional<QColor> colour = dialogs_.pickColour(this, colourDialogColour);
+    if (!colour)
+        return;
+    colourDialogColour = *colour;
+    setPaletteColour(Memo1, QPalette::Base, *colour);
+    preferences.TextAreaColour = valueFromColour(*colour);
+}
+
+void TForm1::N45Click() {
+    const std::optional<QColor> colour = dialogs_.pickColour(this, colourDialogColour);
+    if (!colour)
+        return;
+    colourDialogColour = *colour;
+    for (QToolButton* button : captionButtons_)
+        setPaletteColour(button, QPalette::ButtonText, *colour);
+    preferences.ButtonCaptionColour = valueFromColour(*colour);
+}
+
+void TForm1::setTextFontSize(QAction* item, int size) {
+    QFont font = Memo1->font();
+    font.setPointSize(size);
+    Memo1->setFont(font);
+    for (QAction* other : {N121, N122, N141, N161, N181})
+        other->setChecked(other == item);
+}
+
+void TForm1::N49Click() {
+    if (const std::optional<QFont> font = dialogs_.pickFont(this, fontDialog1Font, 8, 24)) {
+        fontDialog1Font = *font;
+        Memo1->setFont(*font);
+    }
+    // Confirmed or not, the preferences follow the view's font; its colour stays the text colour.
+    setPaletteColour(Memo1, QPalette::Text, colourFromValue(preferences.TextColour));
+    takeFont(Memo1->font(), preferences.TextFontSize, preferences.TextFontName,
+             preferences.TextFontStyle);
+}
+
+void TForm1::N50Click() {
+    const std::optional<QFont> font = dialogs_.pickFont(this, fontDialog2Font, 8, 16);
+    if (!font)
+        return;
+    fontDialog2Font = *font;
+    for (QToolButton* button : captionButtons_)
+        button->setFont(*font);
+    for (QToolButton* button : captionButtons_)
+        setPaletteColour(button, QPalette::ButtonText,
+                         colourFromValue(preferences.ButtonCaptionColour));
+    takeFont(SpeedButton8->font(), preferences.ButtonFontSize, preferences.ButtonFontName,
+             preferences.ButtonFontStyle);
+}
+
+void TForm1::N52Click() {
+    N52->setChecked(true);
+    N53->setChecked(false);
+    Animate1->show();
+    if (!Animate1->isPlaying()) {
+        if (!Animate1->open(kClipFile)) {
+            animationFailed();
+            return;
+        }
+        Animate1->play();
+    }
+    preferences.AnimationOff = 0;
+}
+
+void TForm1::N53Click() {
+    Animate1->close();
+    Animate1->hide();
+    N52->setChecked(false);
+    N53->setChecked(true);
+    preferences.AnimationOff = 1;
+}
+
+void TForm1::animationFailed() {
+    // A clip that cannot be played is no error for the user: the logo shows instead.
+    Animate1->close();
+    Animate1->hide();
+    N51->menuAction()->setVisible(false);
+    preferences.AnimationOff = 1;
+}
+
+void TForm1::applyStartupPreferences() {
+    switch (preferences.ButtonStyle) {
+        case 1:
+            N110Click();
+            break;
+        case 2:
+            N210Click();
+            break;
+        case 3:
+            N310Click();
+            break;
+        case 4:
+            N42Click();
+            break;
+        default:
+            break;  // an unknown style keeps the design's buttons and is saved back as it was
+    }
+
+    if (preferences.CalendarStyle == 1)
+        N6Click();
+    else
+        N7Click();
+
+    removeLeadingSpaces(preferences.TextFontName);
+    setFontFromPreferences(fontDialog1Font, preferences.TextFontStyle, preferences.TextFontSize,
+                           preferences.TextFontName);
+    Memo1->setFont(fontDialog1Font);
+    setPaletteColour(Memo1, QPalette::Text, colourFromValue(preferences.TextColour));
+    setPaletteColour(Memo1, QPalette::Base, colourFromValue(preferences.TextAreaColour));
+
+    removeLeadingSpaces(preferences.ButtonFontName);
+    setFontFromPreferences(fontDialog2Font, preferences.ButtonFontStyle,
+                           preferences.ButtonFontSize, preferences.ButtonFontName);
+    for (QToolButton* button : captionButtons_)
+        button->setFont(fontDialog2Font);
+    for (QToolButton* button : captionButtons_)
+        setPaletteColour(button, QPalette::ButtonText,
+                         colourFromValue(preferences.ButtonCaptionColour));
+}
+
+void TForm1::applyAnimationChoice() {
+    if (preferences.AnimationOff == 0)
+        N52Click();
+    else
+        N53Click();
+}
+
+}  // namespace lunoris

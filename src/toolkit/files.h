@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Files addressed relative to the current directory. Each component of a path is matched
+// without regard to case when the exact name is absent, so "BASA" and "basa" are one folder and
+// data copied from a case-blind file system works.
+namespace lunoris {
+
+// The full path of a relative path ("basa/Zodiac/Pisces.txt") against the current directory.
+QString resolvePath(const QString& relative);
+
+// The largest text a text view holds, in bytes.
+constexpr qint64 kTextCapacity = 16 * 1024 * 1024;
+
+// Reads a text file whole, with every line end made CR LF. Throws CannotOpenError when the file
+// cannot be opened or read, CapacityError when the text exceeds kTextCapacity.
+QByteArray readTextFile(const QString& relative);
+
+// A file written with plain system calls so that every failure keeps its errno. Throws
+// InOutError; always closes what it opened.
+class OutputFile {
+public:
+    enum Mode { Create, Append };
+    OutputFile(const QString& fullPath, Mode mode);
+    ~OutputFile();
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+
+    void write(const QByteArray& bytes);
+    void close();
+
+private:
+    int fd_ = -1;
+};
+
+// Writes bytes beside the file and renames them over it, so a failing write leaves the old
+// file whole. Throws InOutError.
+void replaceFile(const QString& fullPath, const QByteArray& bytes);
+
+}  // namespace lunoris
