@@ -14,6 +14,7 @@
 #include <QDateEdit>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -181,6 +182,8 @@ void TForm1::createControls() {
     DateTimePicker1->setDisplayFormat(QStringLiteral("d MMMM yyyy 'г.'"));
     DateTimePicker1->setCalendarPopup(true);
     DateTimePicker1->setContextMenuPolicy(Qt::CustomContextMenu);
+    if (auto* editor = DateTimePicker1->findChild<QLineEdit*>())
+        editor->setContextMenuPolicy(Qt::NoContextMenu);  // the window's pop-up menu instead
     DateTimePicker1->setFocusPolicy(Qt::StrongFocus);
     QCalendarWidget* calendar = DateTimePicker1->calendarWidget();
     calendar->setObjectName(QStringLiteral("DateTimePicker1Calendar"));

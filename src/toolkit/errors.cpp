@@ -10,6 +10,8 @@ LunorisError::LunorisError(const QString& message)
 
 InOutError::InOutError(int code) : LunorisError(messageFor(code)), code_(code) {}
 
+InOutError::InOutError(int code, const QString& message) : LunorisError(message), code_(code) {}
+
 QString InOutError::messageFor(int code) {
     switch (code) {
         case FileNotFound:
@@ -31,34 +33,49 @@ QString InOutError::messageFor(int code) {
     }
 }
 
-int InOutError::codeFromErrno(int err, bool creating) {
+namespace {
+
+// The code with a message of its own for an errno value, or 0.
+int mappedCode(int err, bool creating) {
     switch (err) {
         case ENOENT:
-            return creating ? InvalidFilename : FileNotFound;
+            return creating ? InOutError::InvalidFilename : InOutError::FileNotFound;
         case ENOTDIR:
         case ENAMETOOLONG:
         case ELOOP:
-            return InvalidFilename;
+            return InOutError::InvalidFilename;
         case EMFILE:
         case ENFILE:
-            return TooManyOpenFiles;
+            return InOutError::TooManyOpenFiles;
         case EACCES:
         case EPERM:
         case EROFS:
         case EISDIR:
         case ETXTBSY:
-            return AccessDenied;
+            return InOutError::AccessDenied;
         case ENOSPC:
         case EDQUOT:
         case EFBIG:
-            return DiskFull;
+            return InOutError::DiskFull;
         default:
-            return err;
+            return 0;
     }
 }
 
+}  // namespace
+
+int InOutError::codeFromErrno(int err, bool creating) {
+    const int code = mappedCode(err, creating);
+    return code != 0 ? code : err;
+}
+
 InOutError InOutError::fromErrno(int err, bool creating) {
-    return InOutError(codeFromErrno(err, creating));
+    // A system error number without a message of its own keeps its number, even where it
+    // equals one of the codes above.
+    const int code = mappedCode(err, creating);
+    if (code == 0)
+        return InOutError(err, QStringLiteral("I/O error %1").arg(err));
+    return InOutError(code);
 }
 
 QString systemErrorText(int err) {

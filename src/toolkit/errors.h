@@ -40,6 +40,7 @@ public:
     };
 
 private:
+    InOutError(int code, const QString& message);
     int code_;
 };
 

@@ -1,0 +1,188 @@
+#include "library/horoscope_library.h"
+#include "toolkit/cp1251.h"
+#include "toolkit/errors.h"
+#include "toolkit/files.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace lunoris;
+
+namespace {
+
+BirthDate date(int year, int month, int day) {
+    return {static_cast<std::uint16_t>(year), static_cast<std::uint16_t>(month),
+            static_cast<std::uint16_t>(day)};
+}
+
+void write(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(HoroscopeSystem)
+Q_DECLARE_METATYPE(LoadTarget)
+
+class TestLibrary : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir_;
+    QString previous_;
+
+private slots:
+    void init() {
+        previous_ = QDir::currentPath();
+        QDir::setCurrent(dir_.path());
+    }
+    void cleanup() { QDir::setCurrent(previous_); }
+
+    void selection_data() {
+        QTest::addColumn<HoroscopeSystem>("system");
+        QTest::addColumn<LoadTarget>("target");
+        QTest::addColumn<QDate>("day");
+        QTest::addColumn<QStringList>("files");
+        const auto V = LoadTarget::View;
+        const auto S = LoadTarget::Scratch;
+        const QDate march15(1980, 3, 15);
+        QTest::newRow("japanese 1980") << HoroscopeSystem::Japanese << V << march15
+                                       << QStringList{"basa/japan/monkey.txt"};
+        QTest::newRow("chinese 1980") << HoroscopeSystem::Chinese << S << march15
+                                      << QStringList{"basa/China/monkey.txt"};
+        QTest::newRow("zodiac 15 March") << HoroscopeSystem::Zodiac << V << march15
+                                         << QStringList{"basa/Zodiac/Pisces.txt"};
+        QTest::newRow("druid 15 March") << HoroscopeSystem::Druid << V << march15
+                                        << QStringList{"basa/Druid/linden.txt"};
+        QTest::newRow("floral 15 March") << HoroscopeSystem::Floral << V << march15
+                                         << QStringList{"basa/Floral/lily.txt"};
+        const QDate leap(2024, 2, 29);
+        QTest::newRow("zodiac 29 Feb") << HoroscopeSystem::Zodiac << S << leap
+                                       << QStringList{"basa/Zodiac/Pisces.txt"};
+        QTest::newRow("druid 29 Feb") << HoroscopeSystem::Druid << S << leap
+                                      << QStringList{"basa/Druid/pine.txt"};
+        QTest::newRow("floral 29 Feb") << HoroscopeSystem::Floral << V << leap
+                                       << QStringList{"basa/Floral/mimosa.txt"};
+        for (LoadTarget target : {V, S}) {
+            const char* family = target == V ? "show" : "report";
+            QTest::addRow("oak %s", family) << HoroscopeSystem::Druid << target
+                                            << QDate(2001, 3, 21)
+                                            << QStringList{"basa/Druid/oak.txt"};
+            QTest::addRow("birch %s", family) << HoroscopeSystem::Druid << target
+                                              << QDate(2001, 6, 24)
+                                              << QStringList{"basa/Druid/birch.txt"};
+            QTest::addRow("22 Sep %s", family) << HoroscopeSystem::Druid << target
+                                               << QDate(2001, 9, 22)
+                                               << QStringList{"basa/Druid/linden.txt"};
+            QTest::addRow("20 Dec %s", family) << HoroscopeSystem::Druid << target
+                                               << QDate(2001, 12, 20)
+                                               << QStringList{"basa/Druid/fig.txt"};
+            QTest::addRow("23 Dec %s", family) << HoroscopeSystem::Druid << target
+                                               << QDate(2001, 12, 23)
+                                               << QStringList{"basa/Druid/apple.txt"};
+        }
+        QTest::newRow("23 Sep show") << HoroscopeSystem::Druid << V << QDate(2001, 9, 23)
+                                     << QStringList{"basa/Druid/olive.txt"};
+        QTest::newRow("23 Sep report") << HoroscopeSystem::Druid << S << QDate(2001, 9, 23)
+                                       << QStringList{"basa/Druid/linden.txt",
+                                                      "basa/Druid/olive.txt"};
+        QTest::newRow("21 Dec show") << HoroscopeSystem::Druid << V << QDate(2001, 12, 21)
+                                     << QStringList{"basa/Druid/beech.txt"};
+        QTest::newRow("21 Dec report") << HoroscopeSystem::Druid << S << QDate(2001, 12, 21)
+                                       << QStringList{"basa/Druid/fig.txt", "basa/Druid/beech.txt"};
+        QTest::newRow("22 Dec show") << HoroscopeSystem::Druid << V << QDate(2001, 12, 22)
+                                     << QStringList{"basa/Druid/beech.txt"};
+        QTest::newRow("22 Dec report") << HoroscopeSystem::Druid << S << QDate(2001, 12, 22)
+                                       << QStringList{"basa/Druid/apple.txt",
+                                                      "basa/Druid/beech.txt"};
+        QTest::newRow("31 Dec 2003") << HoroscopeSystem::Japanese << V << QDate(2003, 12, 31)
+                                     << QStringList{"basa/japan/ewe.txt"};
+        QTest::newRow("1 Jan 2004") << HoroscopeSystem::Japanese << V << QDate(2004, 1, 1)
+                                    << QStringList{"basa/japan/monkey.txt"};
+        QTest::newRow("twins") << HoroscopeSystem::Zodiac << V << QDate(2004, 6, 1)
+                               << QStringList{"basa/Zodiac/the Twins.txt"};
+        QTest::newRow("water lily") << HoroscopeSystem::Floral << V << QDate(2004, 7, 5)
+                                    << QStringList{"basa/Floral/water lily.txt"};
+    }
+    void selection() {
+        QFETCH(HoroscopeSystem, system);
+        QFETCH(LoadTarget, target);
+        QFETCH(QDate, day);
+        QFETCH(QStringList, files);
+        QCOMPARE(horoscopeFiles(system, date(day.year(), day.month(), day.day()), target), files);
+    }
+
+    void ninetyFourFiles() {
+        const QStringList files = allHoroscopeFiles();
+        QCOMPARE(files.size(), 94);
+        QCOMPARE(QSet<QString>(files.begin(), files.end()).size(), 94);
+    }
+
+    void lineEnds_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("CR LF stays") << QByteArray("a\r\nb\r\n") << QByteArray("a\r\nb\r\n");
+        QTest::newRow("LF alone") << QByteArray("a\nb\n") << QByteArray("a\r\nb\r\n");
+        QTest::newRow("CR alone") << QByteArray("a\rb\r") << QByteArray("a\r\nb\r\n");
+        QTest::newRow("mixed") << QByteArray("\n\r\r\n\n\r") << QByteArray("\r\n\r\n\r\n\r\n\r\n");
+        QTest::newRow("LF CR is two ends") << QByteArray("a\n\rb") << QByteArray("a\r\n\r\nb");
+        QTest::newRow("empty") << QByteArray() << QByteArray();
+        QTest::newRow("no line end") << QByteArray("\xc0\xe1") << QByteArray("\xc0\xe1");
+    }
+    void lineEnds() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QByteArray, text);
+        QCOMPARE(normaliseLineEnds(bytes), text);
+        write(QStringLiteral("basa/f.txt"), bytes);
+        QCOMPARE(readTextFile(QStringLiteral("basa/f.txt")), text);
+    }
+
+    void everyByteSurvivesDecoding() {
+        QByteArray all;
+        for (int b = 0; b < 256; ++b)
+            all.append(static_cast<char>(b));
+        QCOMPARE(toCp1251(fromCp1251(all)), all);
+        QCOMPARE(fromCp1251("\xc4\xe0\xf2\xe0"), QStringLiteral("Дата"));
+    }
+
+    void namesMatchWithoutRegardToCase() {
+        write(QStringLiteral("basa/zodiac/pisces.TXT"), "fish\r\n");
+        QCOMPARE(readTextFile(QStringLiteral("BASA/Zodiac/Pisces.txt")), QByteArray("fish\r\n"));
+        QCOMPARE(resolvePath(QStringLiteral("Basa/ZODIAC/Pisces.txt")),
+                 QDir::currentPath() + QStringLiteral("/basa/zodiac/pisces.TXT"));
+        // An exact name wins over a name that differs in case.
+        write(QStringLiteral("basa/zodiac/Pisces.txt"), "exact\r\n");
+        QCOMPARE(readTextFile(QStringLiteral("basa/zodiac/Pisces.txt")), QByteArray("exact\r\n"));
+    }
+
+    void cannotOpenNamesTheFullPath() {
+        QDir().mkpath(QStringLiteral("basa/Zodiac"));
+        try {
+            readTextFile(QStringLiteral("basa/Zodiac/the Archer.txt"));
+            QFAIL("no error");
+        } catch (const CannotOpenError& error) {
+            QCOMPARE(error.message(),
+                     QStringLiteral("Cannot open file \"%1/basa/Zodiac/the Archer.txt\". "
+                                    "No such file or directory")
+                         .arg(QDir::currentPath()));
+        }
+        QDir().mkpath(QStringLiteral("basa/Druid/oak.txt"));  // a folder where a file should be
+        QVERIFY_THROWS_EXCEPTION(CannotOpenError, readTextFile(QStringLiteral("basa/Druid/oak.txt")));
+    }
+
+    void capacity() {
+        write(QStringLiteral("full.txt"), QByteArray(kTextCapacity, 'x'));
+        QCOMPARE(readTextFile(QStringLiteral("full.txt")).size(), kTextCapacity);
+        write(QStringLiteral("over.txt"), QByteArray(kTextCapacity + 1, 'x'));
+        QVERIFY_THROWS_EXCEPTION(CapacityError, readTextFile(QStringLiteral("over.txt")));
+        // Line ends that grow the text past the capacity are refused as well.
+        write(QStringLiteral("grows.txt"), QByteArray(kTextCapacity / 2 + 1, '\n'));
+        QVERIFY_THROWS_EXCEPTION(CapacityError, readTextFile(QStringLiteral("grows.txt")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLibrary)
+#include "test_library.moc"

@@ -1,0 +1,220 @@
+#include "prefs/settings_file.h"
+#include "toolkit/cp1251.h"
+#include "toolkit/errors.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+using namespace lunoris;
+
+namespace {
+
+const QByteArray kDefaultFile =
+    "0 1 -16777208 12632256 8388608 14 0 14 0 Times New Roman\r\n1 Times New Roman\r\n";
+
+void write(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+QByteArray read(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QString errorOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const LunorisError& error) {
+        return errorBoxText(error.message());
+    }
+    return {};
+}
+
+}  // namespace
+
+class TestSettings : public QObject {
+    Q_OBJECT
+    QString previous_;
+    std::unique_ptr<QTemporaryDir> dir_;
+
+private slots:
+    void init() {
+        previous_ = QDir::currentPath();
+        dir_ = std::make_unique<QTemporaryDir>();
+        QDir::setCurrent(dir_->path());
+    }
+    void cleanup() {
+        QDir::setCurrent(previous_);
+        dir_.reset();
+    }
+
+    void defaultFile() {
+        QCOMPARE(formatSettings(Preferences::defaults()), kDefaultFile);
+        QCOMPARE(kDefaultFile.size(), 77);
+    }
+
+    void firstStartCreatesTheDefaults() {
+        QDir().mkdir(QStringLiteral("basa"));  // the folder is written both ways
+        Preferences prefs;
+        LoadSettings(prefs);
+        QCOMPARE(read(QStringLiteral("basa/Save.Bmp")), kDefaultFile);
+        Preferences expected = Preferences::defaults();
+        expected.TextFontName = QStringLiteral(" Times New Roman");  // the writer's space
+        expected.ButtonFontName = QStringLiteral(" Times New Roman");
+        QCOMPARE(prefs, expected);
+        QVERIFY(!QFileInfo::exists(QStringLiteral("BASA")));
+    }
+
+    void reading_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("error");
+        QTest::addColumn<QList<int>>("numbers");  // the nine of line 1, then ButtonStyle
+        QTest::addColumn<QString>("textFont");
+        QTest::addColumn<QString>("buttonFont");
+        QTest::newRow("canonical")
+            << kDefaultFile << 0 << QList<int>{0, 1, -16777208, 12632256, 8388608, 14, 0, 14, 0, 1}
+            << " Times New Roman" << " Times New Roman";
+        QTest::newRow("spread over lines with tabs")
+            << QByteArray("\t0\r\n 1\t-16777208\n\n12632256   8388608\r\n14\r\n\t0 14\n0 Arial\r\n"
+                          "\r\n\t 3 Courier New\r\nignored\r\n")
+            << 0 << QList<int>{0, 1, -16777208, 12632256, 8388608, 14, 0, 14, 0, 3} << " Arial"
+            << " Courier New";
+        QTest::newRow("name after four spaces")
+            << QByteArray("0 1 2 3 4 5 0 6 0    Arial\r\n1 X\r\n") << 0
+            << QList<int>{0, 1, 2, 3, 4, 5, 0, 6, 0, 1} << "    Arial" << " X";
+        QTest::newRow("empty file") << QByteArray() << 0 << QList<int>{0, 0, 0, 0, 0, 0, 0, 0, 0, 0}
+                                    << "" << "";
+        QTest::newRow("short file") << QByteArray("1 2") << 0
+                                    << QList<int>{1, 2, 0, 0, 0, 0, 0, 0, 0, 0} << "" << "";
+        QTest::newRow("lone LF ends a name")
+            << QByteArray("0 1 2 3 4 5 0 6 0 A\n7 B") << 0 << QList<int>{0, 1, 2, 3, 4, 5, 0, 6, 0, 7}
+            << " A" << " B";
+        QTest::newRow("damaged number in line 1")
+            << QByteArray("0 1 x 3 4 5 0 6 0 Arial\r\n2 Tahoma\r\n") << 106
+            << QList<int>{0, 1, 0, 3, 4, 5, 0, 6, 0, 0} << " Arial" << "";
+        QTest::newRow("damaged ButtonStyle")
+            << QByteArray("0 1 2 3 4 5 0 6 0 Arial\r\n2a Tahoma\r\n") << 106
+            << QList<int>{0, 1, 2, 3, 4, 5, 0, 6, 0, 0} << " Arial" << " Tahoma";
+        QTest::newRow("beyond 32 bits") << QByteArray("2147483648 1\r\n") << 106
+                                        << QList<int>{0, 1, 0, 0, 0, 0, 0, 0, 0, 0} << "" << "";
+        QTest::newRow("32-bit limits")
+            << QByteArray("-2147483648 2147483647 +5 0 0 0 0 0 0 N\r\n0 M\r\n") << 0
+            << QList<int>{-2147483647 - 1, 2147483647, 5, 0, 0, 0, 0, 0, 0, 0} << " N" << " M";
+    }
+    void reading() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, error);
+        QFETCH(QList<int>, numbers);
+        QFETCH(QString, textFont);
+        QFETCH(QString, buttonFont);
+        Preferences p;
+        QCOMPARE(parseSettings(bytes, p), error);
+        const QList<int> read = {p.AnimationOff,  p.CalendarStyle,       p.TextColour,
+                                 p.TextAreaColour, p.ButtonCaptionColour, p.TextFontSize,
+                                 p.TextFontStyle, p.ButtonFontSize,      p.ButtonFontStyle,
+                                 p.ButtonStyle};
+        QCOMPARE(read, numbers);
+        QCOMPARE(p.TextFontName, textFont);
+        QCOMPARE(p.ButtonFontName, buttonFont);
+    }
+
+    void damagedFileIsReportedAfterReading() {
+        write(QStringLiteral("BASA/Save.Bmp"), "0 1 2 3 4 5 zz 6 0 Arial\r\n2 Tahoma\r\n");
+        Preferences prefs;
+        QCOMPARE(errorOf([&] { LoadSettings(prefs); }), QStringLiteral("Invalid numeric input."));
+        QCOMPARE(prefs.TextFontName, QStringLiteral(" Arial"));
+        QCOMPARE(prefs.ButtonFontSize, 6);
+        QCOMPARE(prefs.ButtonStyle, 0);
+    }
+
+    void cyrillicNamesRoundTrip() {
+        QDir().mkdir(QStringLiteral("BASA"));
+        Preferences prefs = Preferences::defaults();
+        prefs.TextFontName = QStringLiteral("Шрифт Ёлки");
+        prefs.ButtonFontName = QStringLiteral("Без засечек ");
+        SaveSettings(prefs);
+        const QByteArray bytes = read(QStringLiteral("BASA/Save.Bmp"));
+        QVERIFY(bytes.contains(toCp1251(QStringLiteral(" Шрифт Ёлки\r\n"))));
+        QVERIFY(bytes.endsWith(toCp1251(QStringLiteral("1 Без засечек \r\n"))));
+        Preferences back;
+        LoadSettings(back);
+        QCOMPARE(back.TextFontName, QStringLiteral(" Шрифт Ёлки"));
+        QCOMPARE(back.ButtonFontName, QStringLiteral(" Без засечек "));
+    }
+
+    void missingFolder() {
+        Preferences prefs;
+        QCOMPARE(errorOf([&] { LoadSettings(prefs); }), QStringLiteral("Invalid filename."));
+        QCOMPARE(prefs, Preferences::defaults());
+        QCOMPARE(errorOf([&] { SaveSettings(prefs); }), QStringLiteral("Invalid filename."));
+        QVERIFY(QDir::current().entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+    }
+
+    void fileWhereTheFolderShouldBe() {
+        write(QStringLiteral("basa"), "not a folder");
+        QCOMPARE(errorOf([] { SaveSettings(Preferences::defaults()); }),
+                 QStringLiteral("Invalid filename."));
+        QCOMPARE(read(QStringLiteral("basa")), QByteArray("not a folder"));
+    }
+
+    void unreadableFileIsReplacedByTheDefaults() {
+        if (::geteuid() == 0)
+            QSKIP("root reads every file");
+        write(QStringLiteral("basa/Save.Bmp"), "1 1 1 1 1 1 1 1 1 X\r\n1 Y\r\n");
+        QFile::setPermissions(QStringLiteral("basa/Save.Bmp"), QFileDevice::WriteOwner);
+        Preferences prefs;
+        LoadSettings(prefs);
+        QCOMPARE(read(QStringLiteral("basa/Save.Bmp")), kDefaultFile);
+    }
+
+    void saveReplacesTheWholeFile() {
+        write(QStringLiteral("basa/Save.Bmp"), QByteArray(500, 'x'));
+        SaveSettings(Preferences::defaults());
+        QCOMPARE(read(QStringLiteral("basa/Save.Bmp")), kDefaultFile);
+        QCOMPARE(QDir(QStringLiteral("basa")).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    }
+
+    // Run by the full-disk test in a tiny tmpfs of its own: a save that cannot be written
+    // reports "Disk full." and leaves the previous file whole.
+    void fullDisk() {
+        const QByteArray dir = qgetenv("LUNORIS_FULL_DISK_DIR");
+        if (dir.isEmpty())
+            QSKIP("needs a tiny tmpfs: run through the test_settings_full_disk test");
+        QDir::setCurrent(QString::fromLocal8Bit(dir));
+        Preferences previous = Preferences::defaults();
+        previous.TextFontName = QStringLiteral("Previous");
+        QDir().mkdir(QStringLiteral("basa"));
+        SaveSettings(previous);
+        const QByteArray before = read(QStringLiteral("basa/Save.Bmp"));
+        QVERIFY(!before.isEmpty());
+
+        // Fill every block that is left.
+        const int fd = ::open("filler", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        QVERIFY(fd >= 0);
+        const QByteArray block(4096, 'f');
+        while (::write(fd, block.constData(), block.size()) > 0) {
+        }
+        const int small = ::write(fd, "f", 1);
+        QCOMPARE(small, -1);
+        QCOMPARE(errno, ENOSPC);
+        ::close(fd);
+
+        Preferences next = Preferences::defaults();
+        next.TextFontName = QString(3000, QLatin1Char('n'));
+        QCOMPARE(errorOf([&] { SaveSettings(next); }), QStringLiteral("Disk full."));
+        QCOMPARE(read(QStringLiteral("basa/Save.Bmp")), before);
+        QCOMPARE(QDir(QStringLiteral("basa")).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSettings)
+#include "test_settings.moc"

@@ -1,0 +1,102 @@
+#include "support/test_support.h"
+
+#include "library/horoscope_library.h"
+#include "toolkit/cp1251.h"
+#include "toolkit/look.h"
+
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QPrinter>
+#include <QTextDocument>
+#include <QTest>
+
+#include <algorithm>
+
+namespace lunoris::test {
+
+std::optional<QColor> ScriptedDialogs::pickColour(QWidget*, const QColor& initial) {
+    colourInitials << initial;
+    return colours.isEmpty() ? std::nullopt : colours.takeFirst();
+}
+
+std::optional<QFont> ScriptedDialogs::pickFont(QWidget*, const QFont& initial, int minSize,
+                                               int maxSize) {
+    fontInitials << initial;
+    fontRanges << qMakePair(minSize, maxSize);
+    if (fonts.isEmpty())
+        return std::nullopt;
+    std::optional<QFont> font = fonts.takeFirst();
+    if (font && font->pointSize() > 0)
+        font->setPointSize(std::clamp(font->pointSize(), minSize, maxSize));
+    return font;
+}
+
+bool ScriptedDialogs::choosePrinter(QWidget*, QPrinter& printer) {
+    ++printDialogs;
+    if (printToPdf.isEmpty())
+        return false;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(printToPdf);
+    return true;
+}
+
+TempCurrentDir::TempCurrentDir() : previous_(QDir::currentPath()) {
+    QDir::setCurrent(dir_.path());
+}
+
+TempCurrentDir::~TempCurrentDir() { QDir::setCurrent(previous_); }
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    QVERIFY2(file.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));
+    file.write(bytes);
+}
+
+QByteArray readFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+QByteArray cp1251(const QString& text) { return toCp1251(text); }
+
+void makeDataFolder(const QString& root) {
+    for (HoroscopeSystem system : kSystems)
+        QDir(root).mkpath(QStringLiteral("basa/") + systemFolder(system));
+}
+
+void fillDataFolder(const QString& root) {
+    makeDataFolder(root);
+    for (const QString& file : allHoroscopeFiles()) {
+        const QString name = file.mid(QStringLiteral("basa/").size());
+        writeFile(root + QLatin1Char('/') + file, name.toLatin1() + "\r\n");
+    }
+}
+
+std::unique_ptr<Started> startWindow(const std::function<void(ScriptedDialogs&)>& script) {
+    auto started = std::make_unique<Started>();
+    if (script)
+        script(started->dialogs);
+    started->form = std::make_unique<TForm1>(started->dialogs);
+    return started;
+}
+
+void pickDate(TForm1& form, const QDate& date) { form.DateTimePicker1->setDate(date); }
+
+QByteArray viewBytes(const TForm1& form) {
+    QString text = form.Memo1->document()->toRawText();
+    text.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
+    return toCp1251(text);
+}
+
+void setUpApplication() {
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    installFontSubstitutes();
+}
+
+}  // namespace lunoris::test

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "app/tform1.h"
+#include "toolkit/dialogs.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+// Helpers shared by the tests: a scripted Dialogs, a temporary current directory with a small
+// data folder, and a window started in it.
+namespace lunoris::test {
+
+class ScriptedDialogs : public Dialogs {
+public:
+    QStringList errors;
+    QStringList questions;
+    bool answerYes = false;
+    QList<std::optional<QColor>> colours;  // answers of the colour dialog, in turn
+    QList<QColor> colourInitials;
+    QList<std::optional<QFont>> fonts;     // answers of the font dialogs, in turn
+    QList<QFont> fontInitials;
+    QList<QPair<int, int>> fontRanges;
+    // The print dialog: a PDF file to print into, or empty for a cancelled dialog.
+    QString printToPdf;
+    int printDialogs = 0;
+
+    void showError(QWidget*, const QString& text) override { errors << text; }
+    bool askYesNo(QWidget*, const QString& question) override {
+        questions << question;
+        return answerYes;
+    }
+    std::optional<QColor> pickColour(QWidget*, const QColor& initial) override;
+    std::optional<QFont> pickFont(QWidget*, const QFont& initial, int minSize,
+                                  int maxSize) override;
+    bool choosePrinter(QWidget*, QPrinter& printer) override;
+};
+
+// Makes a temporary directory the current one for its lifetime.
+class TempCurrentDir {
+public:
+    TempCurrentDir();
+    ~TempCurrentDir();
+    QString path() const { return dir_.path(); }
+    QString file(const QString& relative) const { return dir_.filePath(relative); }
+
+private:
+    QTemporaryDir dir_;
+    QString previous_;
+};
+
+void writeFile(const QString& path, const QByteArray& bytes);
+QByteArray readFile(const QString& path);
+QByteArray cp1251(const QString& text);
+
+// Creates basa/ with the five system folders; every horoscope file a test needs it writes itself.
+void makeDataFolder(const QString& root);
+// Writes every one of the 94 files: "<folder>/<name>" and a CR LF.
+void fillDataFolder(const QString& root);
+
+// A window started in the current directory with the given date as today.
+struct Started {
+    ScriptedDialogs dialogs;
+    std::unique_ptr<TForm1> form;
+};
+std::unique_ptr<Started> startWindow(const std::function<void(ScriptedDialogs&)>& script = {});
+
+// Sets the date picker as the user would, which runs the date characteristic.
+void pickDate(TForm1& form, const QDate& date);
+
+// The text of the horoscope view with CR LF line ends, as the report file held it.
+QByteArray viewBytes(const TForm1& form);
+
+void setUpApplication();
+
+}  // namespace lunoris::test

@@ -1,0 +1,203 @@
+#include "support/test_support.h"
+#include "toolkit/clip_player.h"
+#include "toolkit/errors.h"
+#include "toolkit/jpeg.h"
+#include "toolkit/look.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QFile>
+#include <QImageWriter>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <cerrno>
+
+using namespace lunoris;
+using namespace lunoris::test;
+
+namespace {
+
+QString sourceFile(const QString& relative) {
+    return qEnvironmentVariable("LUNORIS_SOURCE_DIR") + QLatin1Char('/') + relative;
+}
+
+QByteArray jpegBytes() {
+    QFile file(QStringLiteral(":/assets/logo.jpg"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+}  // namespace
+
+class TestToolkit : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { setUpApplication(); }
+
+    void errorBoxText_data() {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("letter") << "Invalid filename" << "Invalid filename.";
+        QTest::newRow("period") << "Done." << "Done.";
+        QTest::newRow("parenthesis sorts before the period") << "Oops (x)" << "Oops (x)";
+        QTest::newRow("comma") << "a," << "a,";
+        QTest::newRow("slash sorts after the period") << "a/" << "a/.";
+        QTest::newRow("digit") << "I/O error 32" << "I/O error 32.";
+        QTest::newRow("cyrillic") << "Ошибка" << "Ошибка.";
+        QTest::newRow("empty") << "" << "";
+    }
+    void errorBoxText() {
+        QFETCH(QString, message);
+        QFETCH(QString, shown);
+        QCOMPARE(lunoris::errorBoxText(message), shown);
+    }
+
+    void ioMessages_data() {
+        QTest::addColumn<int>("err");
+        QTest::addColumn<bool>("creating");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("missing file") << ENOENT << false << "File not found";
+        QTest::newRow("missing folder on create") << ENOENT << true << "Invalid filename";
+        QTest::newRow("file for a folder") << ENOTDIR << true << "Invalid filename";
+        QTest::newRow("too many files") << EMFILE << false << "Too many open files";
+        QTest::newRow("access") << EACCES << true << "File access denied";
+        QTest::newRow("permission") << EPERM << false << "File access denied";
+        QTest::newRow("read-only") << EROFS << true << "File access denied";
+        QTest::newRow("disk full") << ENOSPC << false << "Disk full";
+        QTest::newRow("other") << EIO << false << QStringLiteral("I/O error %1").arg(EIO);
+    }
+    void ioMessages() {
+        QFETCH(int, err);
+        QFETCH(bool, creating);
+        QFETCH(QString, message);
+        QCOMPARE(InOutError::fromErrno(err, creating).message(), message);
+        QCOMPARE(InOutError(106).message(), QStringLiteral("Invalid numeric input"));
+        QCOMPARE(InOutError(100).message(), QStringLiteral("Read beyond end of file"));
+    }
+
+    void guardShowsTheErrorOnce() {
+        ScriptedDialogs dialogs;
+        bool after = false;
+        QVERIFY(!guarded(dialogs, nullptr, [&] {
+            throw InOutError(InOutError::DiskFull);
+            after = true;
+        }));
+        QVERIFY(!after);
+        QCOMPARE(dialogs.errors, QStringList{"Disk full."});
+        QVERIFY(guarded(dialogs, nullptr, [] {}));
+        QCOMPARE(dialogs.errors.size(), 1);
+    }
+
+    void jpegDecodes() {
+        const QImage logo = decodeJpeg(jpegBytes());
+        QCOMPARE(logo.size(), QSize(165, 48));
+        QCOMPARE(loadJpeg(QStringLiteral(":/assets/about.jpg")).size(), QSize(309, 436));
+        for (const char* name : {"capricorn", "leo", "sagittarius"})
+            QCOMPARE(loadJpeg(QStringLiteral(":/assets/zodiac/%1.jpg").arg(QLatin1String(name))).size(),
+                     QSize(200, 150));
+        const QSize animal = loadJpeg(QStringLiteral(":/assets/animals/ram.jpg")).size();
+        QVERIFY(animal.width() == 126 || animal.width() == 127);
+        QVERIFY(animal.height() >= 128 && animal.height() <= 141);
+    }
+
+    void damagedJpegIsAnError_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        const QByteArray good = jpegBytes();
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("not a jpeg") << QByteArray("GIF89a not a picture at all");
+        QTest::newRow("header only") << good.left(20);
+        QTest::newRow("garbage") << QByteArray(4096, '\x5a');
+        QByteArray broken = good;
+        for (qsizetype i = 200; i < broken.size(); i += 7)
+            broken[i] = static_cast<char>(0xFF);
+        QTest::newRow("scrambled") << broken;
+    }
+    void damagedJpegIsAnError() {
+        QFETCH(QByteArray, bytes);
+        QVERIFY_THROWS_EXCEPTION(LunorisError, decodeJpeg(bytes));
+    }
+
+    void colourValues_data() {
+        QTest::addColumn<QColor>("colour");
+        QTest::addColumn<int>("value");
+        QTest::newRow("red") << QColor(255, 0, 0) << 255;
+        QTest::newRow("blue") << QColor(0, 0, 255) << 16711680;
+        QTest::newRow("silver") << QColor(192, 192, 192) << 12632256;
+        QTest::newRow("navy") << QColor(0, 0, 128) << 8388608;
+    }
+    void colourValues() {
+        QFETCH(QColor, colour);
+        QFETCH(int, value);
+        QCOMPARE(valueFromColour(colour), value);
+        QCOMPARE(colourFromValue(value), colour);
+    }
+
+    void systemColourIsThePalettes() {
+        QCOMPARE(colourFromValue(-16777208), QApplication::palette().color(QPalette::Text));
+    }
+
+    void fontStyles() {
+        QFont font(QStringLiteral("Times New Roman"));
+        for (int code = 0; code < 4; ++code) {
+            applyFontStyleCode(font, code);
+            QCOMPARE(fontStyleCode(font), code);
+        }
+        applyFontStyleCode(font, 9);  // unknown: unchanged
+        QCOMPARE(fontStyleCode(font), 3);
+        font.setUnderline(true);
+        QCOMPARE(fontStyleCode(font), -1);
+        QCOMPARE(fontWithHeight(QStringLiteral("Arial"), 19).pointSize(), 14);
+    }
+
+    void clipPlaysAndLoops() {
+        TempCurrentDir cwd;
+        QVERIFY(QFile::copy(sourceFile(QStringLiteral("data/Divezuro.avi")),
+                            cwd.file(QStringLiteral("divezuro.AVI"))));
+        ClipPlayer player;
+        QSignalSpy failed(&player, &ClipPlayer::failed);
+        QVERIFY(player.open(QStringLiteral("Divezuro.avi")));  // any letter case
+        QVERIFY(player.currentImage().width() <= 170);
+        QVERIFY(player.currentImage().height() <= 49);
+        player.play();
+        QVERIFY(player.isPlaying());
+        QTRY_VERIFY_WITH_TIMEOUT(player.isComplete(), 20000);
+        const int frames = player.frameCount();
+        QVERIFY(frames > 1);
+        QTRY_VERIFY_WITH_TIMEOUT(player.currentFrame() == frames - 1, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(player.currentFrame() == 0, 5000);  // loops
+        QCOMPARE(failed.count(), 0);
+        player.stop();
+        QVERIFY(!player.isPlaying());
+    }
+
+    void unplayableClips_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("opens");  // a truncated clip opens, then breaks off while playing
+        QFile clip(sourceFile(QStringLiteral("data/Divezuro.avi")));
+        QVERIFY(clip.open(QIODevice::ReadOnly));
+        const QByteArray good = clip.readAll();
+        QTest::newRow("empty") << QByteArray() << false;
+        QTest::newRow("not an avi") << jpegBytes() << false;
+        QTest::newRow("garbage") << QByteArray(8192, '\x11') << false;
+        QTest::newRow("header only") << good.left(300) << false;
+        QTest::newRow("truncated") << good.left(good.size() / 2) << true;
+    }
+    void unplayableClips() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, opens);
+        TempCurrentDir cwd;
+        ClipPlayer player;
+        QVERIFY(!player.open(QStringLiteral("Divezuro.avi")));  // missing
+        writeFile(cwd.file(QStringLiteral("Divezuro.avi")), bytes);
+        QSignalSpy failed(&player, &ClipPlayer::failed);
+        QCOMPARE(player.open(QStringLiteral("Divezuro.avi")), opens);
+        if (opens) {
+            player.play();
+            QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, 20000);
+            QVERIFY(!player.isPlaying());
+        }
+    }
+};
+
+QTEST_MAIN(TestToolkit)
+#include "test_toolkit.moc"
