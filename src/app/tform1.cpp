@@ -37,6 +37,7 @@ TForm1::TForm1(Dialogs& dialogs, QWidget* parent) : QMainWindow(parent), dialogs
     createControls();
     createMenus();
     connectCommands();
+    describeControls();
     qApp->installEventFilter(this);
 
     setOuterSize(kRestoredOuter);

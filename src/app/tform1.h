@@ -161,6 +161,8 @@ private:
     void createControls();
     void createMenus();
     void connectCommands();
+    // Accessible names and descriptions of the controls a person uses.
+    void describeControls();
     // Runs a command from the toolkit inside the guard that shows its error.
     template <typename Command>
     void run(Command&& command);
