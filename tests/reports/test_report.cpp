@@ -1,4 +1,351 @@
+#include "reports/report_text.h"
+#include "support/test_support.h"
+#include "toolkit/cp1251.h"
+#include "toolkit/errors.h"
+#include "toolkit/picture.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
 #include <QTest>
-class T : public QObject { Q_OBJECT };
-QTEST_MAIN(T)
+#include <QToolButton>
+
+using namespace lunoris;
+using namespace lunoris::test;
+
+namespace {
+
+const QByteArray kSep = QByteArray(68, '-') + "\r\n";
+
+QByteArray worked15March1980() {
+    return cp1251(QStringLiteral(
+        "--------------------------------------------------------------------\r\n"
+        "Дате  (15 марта 1980 г.) соответствует:\r\n"
+        " \r\n"
+        "по восточному гороскопу- Год:  ОБЕЗЬЯНЫ\r\n"
+        "по зодиакальному гороскопу- Созвездие:  РЫБЫ\r\n"
+        "по гороскопу друидов- Дерево:  ЛИПА\r\n"
+        "по цветочному гороскопу- Цветок:  ЛИЛИЯ\r\n"
+        "правящая планета :  Нептун\r\n"
+        "камни :  александрит, красный коралл, аквамарин, сапфир\r\n"
+        "счастливое число :  6, 7, 11\r\n"
+        "цвета :  цвет морской волны, бледно-лиловый, синий, стальной и красно-фиолетовый\r\n"
+        "металл :  цинк\r\n"
+        "--------------------------------------------------------------------\r\n"));
+}
+
+}  // namespace
+
+class TestReport : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TempCurrentDir> cwd_;
+
+    QString data(const QString& relative) const { return cwd_->file(QStringLiteral("basa/") + relative); }
+    // A window shown and active, so that its keys work.
+    std::unique_ptr<Started> start() {
+        fillDataFolder(cwd_->path());
+        auto started = startWindow();
+        started->form->show();
+        if (!QTest::qWaitForWindowActive(started->form.get()))
+            qWarning("the window did not become active");
+        return started;
+    }
+    bool reportFileExists() const {
+        return QFileInfo::exists(cwd_->file(QStringLiteral("horoscope.Dat")));
+    }
+
+private slots:
+    void initTestCase() { setUpApplication(); }
+    void init() { cwd_ = std::make_unique<TempCurrentDir>(); }
+    void cleanup() { cwd_.reset(); }
+
+    void workedExample() {
+        auto started = start();
+        TForm1& f = *started->form;
+        writeFile(cwd_->file(QStringLiteral("horoscope.Dat")), "left over from before");
+        pickDate(f, QDate(1980, 3, 15));
+        QCOMPARE(viewBytes(f), worked15March1980());
+        QVERIFY(!reportFileExists());  // overwritten, read back and deleted
+
+        writeFile(data(QStringLiteral("japan/monkey.txt")), cp1251(QStringLiteral("Обезьяна\r\nвторая строка\r\n")));
+        writeFile(data(QStringLiteral("Druid/linden.txt")), cp1251(QStringLiteral("Липа")));
+        f.N24->trigger();
+        f.N27->trigger();
+        QCOMPARE(viewBytes(f), worked15March1980() + kSep +
+                                   cp1251(QStringLiteral("Обезьяна\r\nвторая строка\r\n")) +
+                                   "\r\n" + kSep + kSep + cp1251(QStringLiteral("Липа")) + "\r\n" +
+                                   kSep);
+        QVERIFY(!reportFileExists());
+        QVERIFY(started->dialogs.errors.isEmpty());
+    }
+
+    void allFiveMarked() {
+        auto started = start();
+        TForm1& f = *started->form;
+        pickDate(f, QDate(2024, 2, 29));
+        f.SpeedButton7Click();
+        const QByteArray expected =
+            characteristicBlock(f.birthDate, f.signCaptions, f.zodiacAttributes) +
+            horoscopeBlock("japan/dragon.txt\r\n") + horoscopeBlock("China/dragon.txt\r\n") +
+            horoscopeBlock("Zodiac/Pisces.txt\r\n") + horoscopeBlock("Druid/pine.txt\r\n") +
+            horoscopeBlock("Floral/mimosa.txt\r\n");
+        QCOMPARE(viewBytes(f), expected);
+        const QList<QByteArray> lines = viewBytes(f).split('\n');
+        QList<int> separators;
+        for (int i = 0; i < lines.size(); ++i) {
+            if (lines[i] + '\n' == kSep)
+                separators << i;
+        }
+        QCOMPARE(separators.size(), 12);
+        for (int i = 1; i + 1 < separators.size(); i += 2)
+            QCOMPARE(separators[i + 1], separators[i] + 1);  // blocks meet in pairs
+    }
+
+    void lineEndsOfTheTexts_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QByteArray>("block");
+        QTest::newRow("ends with CR LF") << QByteArray("a\r\nb\r\n") << kSep + "a\r\nb\r\n\r\n" + kSep;
+        QTest::newRow("no line end") << QByteArray("a\r\nb") << kSep + "a\r\nb\r\n" + kSep;
+        QTest::newRow("empty") << QByteArray() << kSep + "\r\n" + kSep;
+        QTest::newRow("LF only") << QByteArray("a\nb\n") << kSep + "a\r\nb\r\n\r\n" + kSep;
+        QTest::newRow("CR only") << QByteArray("a\rb\r") << kSep + "a\r\nb\r\n\r\n" + kSep;
+    }
+    void lineEndsOfTheTexts() {
+        QFETCH(QByteArray, file);
+        QFETCH(QByteArray, block);
+        auto started = start();
+        TForm1& f = *started->form;
+        pickDate(f, QDate(1999, 7, 5));
+        writeFile(data(QStringLiteral("Floral/water lily.txt")), file);
+        f.N28->trigger();
+        const QByteArray head = characteristicBlock(f.birthDate, f.signCaptions, f.zodiacAttributes);
+        QCOMPARE(viewBytes(f), head + block);
+        f.SpeedButton5Click();  // the show command: the text alone, line ends made CR LF
+        QCOMPARE(viewBytes(f), normaliseLineEnds(file));
+    }
+
+    void missingFileMidReport() {
+        auto started = start();
+        TForm1& f = *started->form;
+        pickDate(f, QDate(2001, 5, 5));
+        f.N24->trigger();
+        f.N26->trigger();
+        const QByteArray before = viewBytes(f);
+        QFile::remove(data(QStringLiteral("Zodiac/Pisces.txt")));
+
+        pickDate(f, QDate(1980, 3, 15));
+        QCOMPARE(started->dialogs.errors,
+                 QStringList{QStringLiteral("Cannot open file \"%1\". No such file or directory.")
+                                 .arg(QDir(cwd_->path()).filePath(QStringLiteral("basa/Zodiac/Pisces.txt")))});
+        QCOMPARE(viewBytes(f), before);  // the view keeps the previous report
+        QCOMPARE(f.Panel9->text(), QStringLiteral("РЫБЫ"));  // the new date's captions stay
+        QCOMPARE(f.Panel10->text(), QStringLiteral("ОБЕЗЬЯНА"));
+        QVERIFY(!f.findChild<Picture*>(QStringLiteral("Image4"))->isHidden());
+        QCOMPARE(readFile(cwd_->file(QStringLiteral("horoscope.Dat"))),
+                 worked15March1980() + horoscopeBlock("japan/monkey.txt\r\n"));
+        QCOMPARE(f.Memo2, QByteArray("japan/monkey.txt\r\n"));
+    }
+
+    void failingReportKeepsTheGuards() {
+        auto started = start();
+        TForm1& f = *started->form;
+        pickDate(f, QDate(1980, 3, 15));
+        QFile::remove(data(QStringLiteral("Druid/linden.txt")));
+        QTest::keyClick(&f, Qt::Key_F12);
+        QCOMPARE(started->dialogs.errors.size(), 1);
+        QCOMPARE(f.HoroscopeMarks, (std::array<std::int32_t, 5>{1, 1, 1, 1, 1}));
+        QCOMPARE(f.MarkGuards, (std::array<std::int32_t, 5>{1, 1, 1, 1, 1}));
+        QVERIFY(f.CheckBox5->isChecked());
+        QVERIFY(f.N28->isChecked());
+        QCOMPARE(f.addAllText(), QStringLiteral("Добавить все гороскопы"));  // kept
+        // While the guards stand, a click changes the box only.
+        QTest::mouseClick(f.CheckBox2, Qt::LeftButton);
+        QVERIFY(!f.CheckBox2->isChecked());
+        QCOMPARE(f.HoroscopeMarks[1], 1);
+        QCOMPARE(started->dialogs.errors.size(), 1);
+        // The next report that runs to its end clears them.
+        writeFile(data(QStringLiteral("Druid/linden.txt")), "linden\r\n");
+        pickDate(f, QDate(1980, 3, 16));
+        QCOMPARE(f.MarkGuards, (std::array<std::int32_t, 5>{0, 0, 0, 0, 0}));
+    }
+
+    void druidDoubleDates() {
+        auto started = start();
+        TForm1& f = *started->form;
+        pickDate(f, QDate(2001, 9, 23));
+        f.N27->trigger();
+        QVERIFY(viewBytes(f).contains(horoscopeBlock("Druid/olive.txt\r\n")));
+        QCOMPARE(f.Memo2, QByteArray("Druid/olive.txt\r\n"));
+
+        QFile::remove(data(QStringLiteral("Druid/linden.txt")));
+        f.SpeedButton4Click();  // the show command reads olive.txt alone
+        QCOMPARE(viewBytes(f), QByteArray("Druid/olive.txt\r\n"));
+        QVERIFY(started->dialogs.errors.isEmpty());
+        // The report reads linden.txt first and stops there.
+        QVERIFY_THROWS_EXCEPTION(CannotOpenError, f.Button1Click());
+    }
+
+    void reportStopsOnTheFirstOfTwoFiles() {
+        auto started = start();
+        TForm1& f = *started->form;
+        pickDate(f, QDate(2001, 12, 21));
+        f.N27->trigger();
+        QVERIFY(viewBytes(f).endsWith(horoscopeBlock("Druid/beech.txt\r\n")));
+        QFile::remove(data(QStringLiteral("Druid/fig.txt")));
+        QTest::keyClick(&f, Qt::Key_F6);
+        QCOMPARE(started->dialogs.errors.size(), 1);
+        QVERIFY(started->dialogs.errors[0].contains(QStringLiteral("basa/Druid/fig.txt")));
+        QCOMPARE(f.Memo2, QByteArray("Druid/beech.txt\r\n"));  // the scratch text it had
+        QTest::keyClick(&f, Qt::Key_F4);  // the show command does not need fig.txt
+        QCOMPARE(viewBytes(f), QByteArray("Druid/beech.txt\r\n"));
+        QCOMPARE(started->dialogs.errors.size(), 1);
+    }
+
+    void missingArcher() {
+        auto started = start();
+        TForm1& f = *started->form;
+        pickDate(f, QDate(2010, 12, 1));
+        const QByteArray before = viewBytes(f);
+        QFile::remove(data(QStringLiteral("Zodiac/the Archer.txt")));
+        QTest::keyClick(&f, Qt::Key_F3);
+        QCOMPARE(started->dialogs.errors,
+                 QStringList{QStringLiteral("Cannot open file \"%1/basa/Zodiac/the Archer.txt\". "
+                                            "No such file or directory.")
+                                 .arg(cwd_->path())});
+        QCOMPARE(viewBytes(f), before);
+    }
+
+    void emptyFileEmptiesTheView() {
+        auto started = start();
+        TForm1& f = *started->form;
+        pickDate(f, QDate(2010, 12, 1));
+        writeFile(data(QStringLiteral("Zodiac/the Archer.txt")), "");
+        f.SpeedButton3Click();
+        QCOMPARE(f.Memo1->toPlainText(), QString());
+    }
+
+    void addAllRunsTheReportOnce() {
+        auto started = start();
+        TForm1& f = *started->form;
+        pickDate(f, QDate(2016, 6, 6));
+        QSignalSpy changes(f.Memo1, &QPlainTextEdit::textChanged);
+        QTest::keyClick(&f, Qt::Key_F6);
+        const int perReport = changes.count();
+        QVERIFY(perReport > 0);
+
+        changes.clear();
+        f.N24->trigger();  // one mark first: add-all still marks all five
+        QTest::keyClick(&f, Qt::Key_F12);
+        QCOMPARE(changes.count(), 2 * perReport);
+        QCOMPARE(f.HoroscopeMarks, (std::array<std::int32_t, 5>{1, 1, 1, 1, 1}));
+        for (int s = 0; s < 5; ++s) {
+            QVERIFY(f.checkBox(s)->isChecked());
+            QVERIFY(f.markItem(s)->isChecked());
+        }
+        QCOMPARE(f.addAllText(), QStringLiteral("Удалить все гороскопы"));
+        QCOMPARE(f.SpeedButton7->toolTip(), QStringLiteral("Удалить все гороскопы"));
+        QCOMPARE(f.MarkGuards, (std::array<std::int32_t, 5>{0, 0, 0, 0, 0}));
+
+        changes.clear();
+        QTest::keyClick(&f, Qt::Key_F12);
+        QCOMPARE(changes.count(), perReport);
+        QCOMPARE(f.HoroscopeMarks, (std::array<std::int32_t, 5>{0, 0, 0, 0, 0}));
+        for (int s = 0; s < 5; ++s) {
+            QVERIFY(!f.checkBox(s)->isChecked());
+            QVERIFY(!f.markItem(s)->isChecked());
+        }
+        QCOMPARE(f.addAllText(), QStringLiteral("Добавить все гороскопы"));
+        QCOMPARE(viewBytes(f), characteristicBlock(f.birthDate, f.signCaptions, f.zodiacAttributes));
+    }
+
+    void menuItemActsAsAClick() {
+        auto started = start();
+        TForm1& f = *started->form;
+        QTest::keyClick(&f, Qt::Key_F7);
+        QVERIFY(f.CheckBox1->isChecked());
+        QVERIFY(f.N24->isChecked());
+        QCOMPARE(f.HoroscopeMarks[0], 1);
+        QTest::keyClick(&f, Qt::Key_F7);
+        QVERIFY(!f.CheckBox1->isChecked());
+        QVERIFY(!f.N24->isChecked());
+        QCOMPARE(f.HoroscopeMarks[0], 0);
+        // A click on the box and the item are the same command.
+        QTest::mouseClick(f.CheckBox3, Qt::LeftButton);
+        QVERIFY(f.N26->isChecked());
+        QCOMPARE(f.HoroscopeMarks[2], 1);
+        // Ticking the fifth box of five switches the add-all text; clearing one switches it back.
+        for (int s : {0, 1, 3})
+            f.markItem(s)->trigger();
+        QCOMPARE(f.addAllText(), QStringLiteral("Добавить все гороскопы"));
+        QTest::mouseClick(f.CheckBox5, Qt::LeftButton);
+        QCOMPARE(f.addAllText(), QStringLiteral("Удалить все гороскопы"));
+        QTest::mouseClick(f.CheckBox2, Qt::LeftButton);
+        QCOMPARE(f.addAllText(), QStringLiteral("Добавить все гороскопы"));
+    }
+
+    void hints() {
+        auto started = start();
+        TForm1& f = *started->form;
+        pickDate(f, QDate(2016, 3, 21));
+        int step = 0;  // every hover moves the pointer somewhere new
+        const auto hover = [&step](QWidget* widget) {
+            QTest::mouseMove(widget, QPoint(2 + step % 5, 3));
+            ++step;
+        };
+        hover(f.SpeedButton8);
+        QCOMPARE(f.SpeedButton8->toolTip(), QStringLiteral("Год: ОБЕЗЬЯНЫ"));
+        QCOMPARE(f.SpeedButton1->toolTip(), QStringLiteral("Год: ОБЕЗЬЯНЫ"));
+        hover(f.SpeedButton9);
+        QCOMPARE(f.SpeedButton2->toolTip(), QStringLiteral("Год: ОБЕЗЬЯНЫ"));
+        hover(f.SpeedButton10);
+        QCOMPARE(f.SpeedButton10->toolTip(), QStringLiteral("Созвездие: ОВЕН"));
+        hover(f.SpeedButton11);
+        QCOMPARE(f.SpeedButton11->toolTip(), QStringLiteral("Дерево: ДУБ"));
+        hover(f.SpeedButton12);
+        QCOMPARE(f.SpeedButton12->toolTip(), QStringLiteral("Цветок: НАПЕРСТЯНКА"));
+        hover(f.SpeedButton13);
+        QCOMPARE(f.SpeedButton13->toolTip(), QStringLiteral("Показать характеристику даты"));
+        hover(f.CheckBox4);
+        QCOMPARE(f.CheckBox4->toolTip(), QStringLiteral("Добавить гороскоп друидов"));
+        QTest::mouseClick(f.CheckBox4, Qt::LeftButton);
+        hover(f.CheckBox4);
+        QCOMPARE(f.CheckBox4->toolTip(), QStringLiteral("Удалить гороскоп друидов"));
+        hover(f.SpeedButton13);
+        QCOMPARE(f.SpeedButton6->toolTip(), QStringLiteral("Показать отмеченные гороскопы"));
+        // A hint shows the state of the moment it is computed.
+        pickDate(f, QDate(2017, 3, 21));
+        QCOMPARE(f.SpeedButton8->toolTip(), QStringLiteral("Год: ОБЕЗЬЯНЫ"));
+        hover(f.SpeedButton8);
+        QCOMPARE(f.SpeedButton8->toolTip(), QStringLiteral("Год: ПЕТУХА"));
+    }
+
+    void releaseOverABoxFocusesThePicker() {
+        auto started = start();
+        TForm1& f = *started->form;
+        f.Memo1->setFocus();
+        QTest::mouseClick(f.CheckBox2, Qt::RightButton);
+        QVERIFY(f.DateTimePicker1->hasFocus());
+        f.PopupMenu1->close();
+        f.Memo1->setFocus();
+        QTest::mouseClick(f.CheckBox2, Qt::LeftButton);
+        QVERIFY(f.DateTimePicker1->hasFocus());
+        QVERIFY(f.CheckBox2->isChecked());
+    }
+
+    void markedButtonsRunTheReport() {
+        auto started = start();
+        TForm1& f = *started->form;
+        pickDate(f, QDate(2016, 3, 21));
+        f.SpeedButton3Click();
+        QCOMPARE(viewBytes(f), QByteArray("Zodiac/Aries.txt\r\n"));
+        QTest::mouseClick(f.SpeedButton13, Qt::LeftButton);
+        QCOMPARE(viewBytes(f), characteristicBlock(f.birthDate, f.signCaptions, f.zodiacAttributes));
+    }
+};
+
+QTEST_MAIN(TestReport)
 #include "test_report.moc"

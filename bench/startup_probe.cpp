@@ -1,0 +1,91 @@
+#include "startup_probe.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QFile>
+#include <QMetaObject>
+#include <QWidget>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace bench {
+
+namespace {
+
+std::int64_t clockNs(clockid_t clock) {
+    timespec ts{};
+    clock_gettime(clock, &ts);
+    return std::int64_t{ts.tv_sec} * 1'000'000'000 + ts.tv_nsec;
+}
+
+// The time from the process start to now by the kernel's own record: field 22 of
+// /proc/self/stat counts clock ticks since boot, so it is only good to one tick (10 ms).
+double procStatAgeMs() {
+    QFile stat(QStringLiteral("/proc/self/stat"));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray line = stat.readAll();
+    // The command name may hold blanks: count the fields after its closing parenthesis.
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 20)
+        return -1;
+    const double startTicks = fields.at(19).toDouble();  // field 22 overall
+    const double startNs = startTicks / double(sysconf(_SC_CLK_TCK)) * 1e9;
+    return (double(clockNs(CLOCK_BOOTTIME)) - startNs) / 1e6;
+}
+
+}  // namespace
+
+std::int64_t monotonicNs() { return clockNs(CLOCK_MONOTONIC); }
+
+StartupProbe::StartupProbe(const char* program, std::int64_t mainNs)
+    : program_(program), mainNs_(mainNs) {}
+
+void StartupProbe::watch(QWidget* window) {
+    window_ = window;
+    QCoreApplication::instance()->installEventFilter(this);
+}
+
+bool StartupProbe::eventFilter(QObject* watched, QEvent* event) {
+    if (firstPaintNs_ == 0 && event->type() == QEvent::Paint && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->window() == window_) {
+        firstPaintNs_ = monotonicNs();
+        // The rest of the window paints in the same pass and is flushed after it: a queued call
+        // runs once that pass has ended.
+        QMetaObject::invokeMethod(this, [this] { finish(); }, Qt::QueuedConnection);
+    }
+    return false;
+}
+
+void StartupProbe::finish() {
+    const std::int64_t paintedNs = monotonicNs();
+    const double statAgeMs = procStatAgeMs();
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+
+    // The driver's stamp taken just before it started the process; without it the kernel's
+    // coarse start time stands in for the time before main().
+    double beforeMainMs = -1;
+    if (const char* spawn = std::getenv("BENCH_SPAWN_NS"))
+        beforeMainMs = double(mainNs_ - std::strtoll(spawn, nullptr, 10)) / 1e6;
+    const double mainToPaintMs = double(paintedNs - mainNs_) / 1e6;
+    const double statBeforeMainMs = statAgeMs - mainToPaintMs;
+    const double startupMs =
+        (beforeMainMs >= 0 ? beforeMainMs : statBeforeMainMs) + mainToPaintMs;
+
+    std::printf("{\"program\":\"%s\",\"startup_ms\":%.3f,\"before_main_ms\":%.3f,"
+                "\"stat_before_main_ms\":%.3f,\"main_to_first_paint_ms\":%.3f,"
+                "\"main_to_painted_ms\":%.3f,\"maxrss_kb\":%ld}\n",
+                program_, startupMs, beforeMainMs, statBeforeMainMs,
+                double(firstPaintNs_ - mainNs_) / 1e6, mainToPaintMs, usage.ru_maxrss);
+    std::fflush(stdout);
+    // Nothing after the first paint is measured: leave without the shutdown (and without
+    // saving the settings, which a close would do).
+    _exit(0);
+}
+
+}  // namespace bench

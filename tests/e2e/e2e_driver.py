@@ -1,0 +1,425 @@
+#!/usr/bin/python3
+"""End-to-end scenarios of the real lunoris binary.
+
+Every scenario gets its own Xvfb (no window manager), its own copy of data/ as the current
+directory and a faked "today" (faketime). Keys go to the program through the X server (xdotool),
+results come back through the real clipboard (xclip) and the files the program leaves behind.
+
+The program keeps CR LF inside its report; the text view turns line ends into LF, so on Linux
+the clipboard holds LF line ends only and the expected texts here are built with LF.
+
+Usage: e2e_driver.py SCENARIO   (LUNORIS_BINARY, LUNORIS_SOURCE_DIR name the program and the
+source tree; without them the default build folder of the tree is used.)
+"""
+
+import os
+import select
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import difflib
+from pathlib import Path
+
+SOURCE_DIR = Path(os.environ.get("LUNORIS_SOURCE_DIR", Path(__file__).resolve().parents[2]))
+BINARY = Path(os.environ.get("LUNORIS_BINARY", SOURCE_DIR / "build/src/lunoris"))
+
+TITLE = "ЛУНОРИС"  # the message boxes carry exactly this title, the main window starts with it
+SEPARATOR = "-" * 68
+MONTHS = ("января", "февраля", "марта", "апреля", "мая", "июня", "июля", "августа",
+          "сентября", "октября", "ноября", "декабря")
+# The lines under the date line of the characteristic block, each followed by its value.
+BLOCK_LABELS = (
+    "по восточному гороскопу- Год:  ",
+    "по зодиакальному гороскопу- Созвездие:  ",
+    "по гороскопу друидов- Дерево:  ",
+    "по цветочному гороскопу- Цветок:  ",
+    "правящая планета :  ",
+    "камни :  ",
+    "счастливое число :  ",
+    "цвета :  ",
+    "металл :  ",
+)
+DEFAULT_SETTINGS = (b"0 1 -16777208 12632256 8388608 14 0 14 0 Times New Roman\r\n"
+                    b"1 Times New Roman\r\n")
+# The shipped texts for 29 February 2024, in the order the report adds them.
+TEXTS_29_FEBRUARY_2024 = ("japan/dragon.txt", "China/dragon.txt", "Zodiac/Pisces.txt",
+                          "Druid/pine.txt", "Floral/mimosa.txt")
+LEAP_DAY = (2024, 2, 29)
+
+STEP_TIMEOUT = 10.0  # seconds any single wait may take before the scenario fails
+
+
+class Failure(Exception):
+    pass
+
+
+def poll(what, probe, timeout=STEP_TIMEOUT):
+    """Calls probe until it returns something true; fails after timeout seconds."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = probe()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise Failure(f"timed out after {timeout:.0f} s waiting for {what}")
+        time.sleep(0.05)
+
+
+def require(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+def require_equal(actual, expected, what):
+    if actual == expected:
+        return
+    if isinstance(actual, str) and isinstance(expected, str):
+        diff = difflib.unified_diff(expected.split("\n"), actual.split("\n"), "expected",
+                                    "actual", lineterm="", n=2)
+        raise Failure(f"{what} differs:\n" + "\n".join(list(diff)[:60]))
+    raise Failure(f"{what} differs:\n  expected {expected!r}\n  actual   {actual!r}")
+
+
+def log(message):
+    print(message, flush=True)
+
+
+class Session:
+    """One Xvfb, one copy of the data folder and one run of the program."""
+
+    def __init__(self, today, with_basa=True):
+        self.today = today
+        self.root = Path(tempfile.mkdtemp(prefix="lunoris-e2e-"))
+        self.folder = self.root / "run"
+        shutil.copytree(SOURCE_DIR / "data", self.folder,
+                        ignore=None if with_basa else shutil.ignore_patterns("basa"))
+        self.files_before = self.listing()
+        self.xvfb = None
+        self.program = None
+        self.clipboard_server = None
+
+    def __enter__(self):
+        try:
+            self.start_x_server()
+            self.start_program()
+        except BaseException:
+            self.__exit__(None, None, None)
+            raise
+        return self
+
+    def __exit__(self, *exc):
+        for process in (self.program, self.clipboard_server):
+            if process is not None and process.poll() is None:
+                try:
+                    os.killpg(process.pid, signal.SIGKILL)
+                except ProcessLookupError:
+                    pass
+                process.wait()
+        if self.xvfb is not None:
+            self.xvfb.terminate()
+            try:
+                self.xvfb.wait(timeout=5)
+            except subprocess.TimeoutExpired:
+                self.xvfb.kill()
+                self.xvfb.wait()
+        if exc and exc[0] is not None:
+            self.print_logs()
+        shutil.rmtree(self.root, ignore_errors=True)
+        return False
+
+    def print_logs(self):
+        for name in ("program.log", "xvfb.log"):
+            path = self.root / name
+            if path.exists() and path.stat().st_size:
+                log(f"--- {name}:\n" + path.read_text(errors="replace").rstrip())
+
+    # The X server and the program.
+
+    def start_x_server(self):
+        # Xvfb picks a free display itself and names it on the pipe once it accepts clients.
+        reader, writer = os.pipe()
+        with open(self.root / "xvfb.log", "wb") as xlog:
+            self.xvfb = subprocess.Popen(
+                ["Xvfb", "-displayfd", str(writer), "-nolisten", "tcp", "-noreset", "-screen", "0",
+                 "1280x1024x24"],
+                pass_fds=(writer,), stdin=subprocess.DEVNULL, stdout=xlog, stderr=xlog)
+        os.close(writer)
+        number = b""
+        deadline = time.monotonic() + STEP_TIMEOUT
+        with os.fdopen(reader, "rb", buffering=0) as pipe:
+            while not number.endswith(b"\n"):
+                left = deadline - time.monotonic()
+                ready, _, _ = select.select([pipe], [], [], max(left, 0))
+                chunk = pipe.read(16) if ready else b""
+                if not chunk:
+                    raise Failure("Xvfb did not start")
+                number += chunk
+        self.env = {k: v for k, v in os.environ.items()
+                    if k not in ("QT_QPA_PLATFORM", "WAYLAND_DISPLAY")}
+        self.env["DISPLAY"] = ":" + number.decode().strip()
+        self.env["TZ"] = "UTC"
+        runtime = self.root / "xdg"
+        runtime.mkdir(mode=0o700)
+        self.env["XDG_RUNTIME_DIR"] = str(runtime)
+        log(f"Xvfb on {self.env['DISPLAY']}, folder {self.folder}")
+
+    def start_program(self):
+        year, month, day = self.today
+        with open(self.root / "program.log", "wb") as plog:
+            self.program = subprocess.Popen(
+                ["faketime", f"{year:04}-{month:02}-{day:02} 12:00:00", str(BINARY)],
+                cwd=self.folder, env=self.env, stdin=subprocess.DEVNULL, stdout=plog,
+                stderr=subprocess.STDOUT, start_new_session=True)
+
+    def x(self, *args):
+        """Runs an X tool on this session's display; None when it fails."""
+        try:
+            result = subprocess.run(args, env=self.env, stdin=subprocess.DEVNULL,
+                                    capture_output=True, timeout=STEP_TIMEOUT)
+        except subprocess.TimeoutExpired:
+            return None
+        return result.stdout if result.returncode == 0 else None
+
+    def require_running(self):
+        code = self.program.poll()
+        require(code is None, f"the program ended unexpectedly (exit status {code})")
+
+    def wait_exit(self):
+        try:
+            code = self.program.wait(timeout=STEP_TIMEOUT)
+        except subprocess.TimeoutExpired:
+            raise Failure(f"the program did not end; windows shown: {self.windows()}")
+        log(f"program ended with status {code}")
+        return code
+
+    # Windows and keys.
+
+    def windows(self):
+        """The visible windows of the program: id -> title."""
+        found = {}
+        for wid in (self.x("xdotool", "search", "--onlyvisible", "--name", TITLE) or b"").split():
+            name = self.x("xdotool", "getwindowname", wid)
+            if name is not None:
+                found[wid.decode()] = name.decode().rstrip("\n")
+        return found
+
+    def message_boxes(self):
+        return [wid for wid, name in self.windows().items() if name == TITLE]
+
+    def main_windows(self):
+        return [wid for wid, name in self.windows().items()
+                if name.startswith(TITLE) and name != TITLE]
+
+    def wait_main_window(self):
+        def probe():
+            self.require_running()
+            return self.main_windows()
+        wid = poll("the main window", probe)[0]
+        log(f"main window {wid}: {self.windows()[wid]!r}")
+        return wid
+
+    def wait_message_box(self):
+        def probe():
+            self.require_running()
+            return self.message_boxes()
+        boxes = poll("a message box", probe)
+        require(len(boxes) == 1, f"one message box expected, shown: {boxes}")
+        log(f"message box {boxes[0]}")
+        return boxes[0]
+
+    def wait_gone(self, wid):
+        poll(f"window {wid} to close", lambda: wid not in self.windows())
+
+    def focus(self, wid):
+        require(self.x("xdotool", "windowfocus", "--sync", wid) is not None,
+                f"window {wid} did not take the focus")
+
+    def keys(self, *names):
+        log("keys: " + " ".join(names))
+        require(self.x("xdotool", "key", *names) is not None, f"xdotool could not press {names}")
+
+    # The clipboard.
+
+    def clipboard(self):
+        text = self.x("xclip", "-o", "-selection", "clipboard", "-t", "UTF8_STRING")
+        return None if text is None else text.decode("utf-8")
+
+    def own_clipboard(self, marker):
+        """Puts marker on the clipboard, so that a copy by the program shows as a change."""
+        if self.clipboard_server is not None and self.clipboard_server.poll() is None:
+            os.killpg(self.clipboard_server.pid, signal.SIGKILL)
+            self.clipboard_server.wait()
+        # -quiet keeps xclip in the foreground until the program takes the clipboard over.
+        self.clipboard_server = subprocess.Popen(
+            ["xclip", "-i", "-quiet", "-selection", "clipboard"], env=self.env,
+            stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+            start_new_session=True)
+        self.clipboard_server.stdin.write(marker.encode())
+        self.clipboard_server.stdin.close()
+        poll("xclip to own the clipboard", lambda: self.clipboard() == marker)
+
+    def copy(self, *keys):
+        """Presses keys, then Ctrl+C, and returns what the program put on the clipboard."""
+        marker = f"lunoris-e2e-marker-{time.monotonic_ns()}"
+        self.own_clipboard(marker)
+        self.keys(*keys, "ctrl+c")
+
+        def probe():
+            self.require_running()
+            text = self.clipboard()
+            return text if text not in (None, marker) else None
+        text = poll("the program to copy to the clipboard", probe)
+        log(f"clipboard: {len(text.splitlines())} lines")
+        return text
+
+    # Files.
+
+    def listing(self):
+        return {str(p.relative_to(self.folder)) for p in self.folder.rglob("*")}
+
+
+# Expected texts.
+
+def shipped_text(relative):
+    """A text of data/basa as the text view shows it: decoded, with LF line ends."""
+    raw = (SOURCE_DIR / "data/basa" / relative).read_bytes().decode("cp1251")
+    return raw.replace("\r\n", "\n").replace("\r", "\n")
+
+
+def horoscope_block(text):
+    # In the report every text stands between separators, with a line end of its own.
+    return f"{SEPARATOR}\n{text}\n{SEPARATOR}\n"
+
+
+def check_block(text, today):
+    """Checks the characteristic block of the date today, as copied from the view."""
+    year, month, day = today
+    lines = text.split("\n")
+    require(len(lines) == 14 and lines[-1] == "",
+            f"a block of 13 lines ending with a line end expected, got {text!r}")
+    require_equal(lines[:3], [SEPARATOR, f"Дате  ({day} {MONTHS[month - 1]} {year} г.) соответствует:",
+                              " "], "the head of the block")
+    for label, line in zip(BLOCK_LABELS, lines[3:12]):
+        require(line.startswith(label) and line[len(label):].strip(),
+                f"a line {label!r} with a value expected, got {line!r}")
+    require_equal(lines[12], SEPARATOR, "the last line of the block")
+
+
+def started(session):
+    """Waits for the main window, focuses it and returns the checked block of the start."""
+    main = session.wait_main_window()
+    session.focus(main)
+    block = session.copy()
+    check_block(block, session.today)
+    return block
+
+
+# Scenarios.
+
+def date_block(today):
+    def scenario():
+        with Session(today) as s:
+            started(s)
+    return scenario
+
+
+def all_horoscopes():
+    with Session(LEAP_DAY) as s:
+        block = started(s)
+        expected = block + "".join(horoscope_block(shipped_text(f))
+                                   for f in TEXTS_29_FEBRUARY_2024)
+        require_equal(s.copy("F12"), expected, "the report with all horoscopes")
+
+
+def japanese_mark_twice():
+    with Session(LEAP_DAY) as s:
+        block = started(s)
+        japanese = horoscope_block(shipped_text(TEXTS_29_FEBRUARY_2024[0]))
+        require_equal(s.copy("F7"), block + japanese, "the report after F7")
+        require_equal(s.copy("F7"), block, "the report after F7 twice")
+
+
+def zodiac_view():
+    with Session(LEAP_DAY) as s:
+        started(s)
+        require_equal(s.copy("F3"), shipped_text("Zodiac/Pisces.txt"), "the view after F3")
+
+
+def escape_saves_defaults():
+    with Session(LEAP_DAY) as s:
+        started(s)
+        s.keys("Escape")
+        require_equal(s.wait_exit(), 0, "the exit status")
+        require_equal((s.folder / "basa/Save.Bmp").read_bytes(), DEFAULT_SETTINGS,
+                      "basa/Save.Bmp")
+        require_equal(s.listing() - s.files_before, {"basa/Save.Bmp"}, "the files left behind")
+
+
+def no_data_folder():
+    with Session(LEAP_DAY, with_basa=False) as s:
+        # The settings file cannot be made at start: one error box, then the window.
+        box = s.wait_message_box()
+        s.focus(box)
+        s.keys("Return")
+        s.wait_gone(box)
+        main = s.wait_main_window()
+
+        def close_request():
+            # Saving fails first (an error box), then the program asks whether to close anyway.
+            require(not s.message_boxes(), f"no message box expected, shown: {s.windows()}")
+            s.focus(main)
+            s.keys("Escape")
+            error = s.wait_message_box()
+            s.focus(error)
+            s.keys("Return")
+            s.wait_gone(error)
+            question = s.wait_message_box()
+            s.focus(question)
+            return question
+
+        # Return takes the default answer, No: the window stays.
+        question = close_request()
+        s.keys("Return")
+        s.wait_gone(question)
+        s.require_running()
+        require(main in s.main_windows(), "the main window closed after the answer No")
+
+        # Tab moves from No to Yes; Yes ends the program.
+        close_request()
+        s.keys("Tab", "space")
+        require_equal(s.wait_exit(), 0, "the exit status")
+        require_equal(s.listing(), s.files_before, "the files of the folder")
+
+
+SCENARIOS = {
+    "block_29_february_2024": date_block(LEAP_DAY),
+    "block_21_december_2023": date_block((2023, 12, 21)),
+    "block_1_january_2024": date_block((2024, 1, 1)),
+    "all_horoscopes": all_horoscopes,
+    "japanese_mark_twice": japanese_mark_twice,
+    "zodiac_view": zodiac_view,
+    "escape_saves_defaults": escape_saves_defaults,
+    "no_data_folder": no_data_folder,
+}
+
+
+def main(argv):
+    if len(argv) != 2 or argv[1] not in SCENARIOS:
+        print(f"usage: {argv[0]} {{{'|'.join(SCENARIOS)}}}", file=sys.stderr)
+        return 2
+    log(f"scenario {argv[1]}, program {BINARY}")
+    try:
+        require(BINARY.is_file(), f"no program at {BINARY}")
+        SCENARIOS[argv[1]]()
+    except Failure as failure:
+        log(f"FAILED: {failure}")
+        return 1
+    log("passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))

@@ -1,0 +1,89 @@
+#include "fuzz_support.h"
+
+#include "toolkit/errors.h"
+#include "toolkit/files.h"
+
+#include <QDir>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace lunoris::fuzz {
+
+const char kTextFile[] = "fuzz.txt";
+
+namespace {
+
+[[noreturn]] void failSystem(const char* call) {
+    std::fprintf(stderr, "%s: %s\n", call, std::strerror(errno));
+    std::abort();
+}
+
+QByteArray tempFolder;
+
+}  // namespace
+
+void dump(const char* what, const QByteArray& bytes) {
+    const QByteArray head = bytes.left(512);
+    std::fprintf(stderr, "%s (%lld bytes)%s: %s\n", what, static_cast<long long>(bytes.size()),
+                 head.size() < bytes.size() ? ", first 512" : "",
+                 head.toPercentEncoding(" ").constData());
+}
+
+void fail(const char* property, const QByteArray& input) {
+    std::fprintf(stderr, "\nPROPERTY FAILED: %s\n", property);
+    dump("input", input);
+    std::abort();
+}
+
+void workInTempFolder() {
+    QByteArray dir = qgetenv("TMPDIR");
+    if (dir.isEmpty())
+        dir = "/tmp";
+    dir += "/lunoris-fuzz.XXXXXX";
+    if (!::mkdtemp(dir.data()))
+        failSystem("mkdtemp");
+    if (!QDir::setCurrent(QString::fromLocal8Bit(dir)))
+        failSystem("chdir");
+    tempFolder = dir;
+    std::atexit([] {
+        ::unlink(kTextFile);
+        ::rmdir(tempFolder.constData());
+    });
+}
+
+void writeTextFile(const QByteArray& bytes, qint64 size) {
+    const int fd = ::open(kTextFile, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        failSystem("open");
+    for (qsizetype done = 0; done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, bytes.size() - done);
+        if (n < 0)
+            failSystem("write");
+        done += n;
+    }
+    if (size > bytes.size() && ::ftruncate(fd, size) != 0)
+        failSystem("ftruncate");
+    if (::close(fd) != 0)
+        failSystem("close");
+}
+
+QByteArray readTextFileOrNull(const QByteArray& input) {
+    try {
+        QByteArray text = readTextFile(QString::fromLatin1(kTextFile));
+        if (text.isNull())
+            text = QByteArray("");  // an empty text is not a capacity error
+        return text;
+    } catch (const CapacityError&) {
+        return {};
+    } catch (const LunorisError& error) {
+        std::fprintf(stderr, "%s\n", qPrintable(error.message()));
+        fail("readTextFile reads a file it can open", input);
+    }
+}
+
+}  // namespace lunoris::fuzz
