@@ -42,6 +42,7 @@ QStringList printAreaLines(const QPlainTextEdit* printArea) {
     document.setDefaultTextOption(option);
     document.setTextWidth(printAreaTextWidth(printArea));
     document.setPlainText(printArea->toPlainText());
+    document.size();  // lays the text out, so every block knows its lines
 
     QStringList lines;
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {

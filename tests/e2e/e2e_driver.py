@@ -23,8 +23,8 @@ import time
 import difflib
 from pathlib import Path
 
-SOURCE_DIR = Path(os.environ.get("LUNORIS_SOURCE_DIR", Path(__file__).resolve().parents[2]))
-BINARY = Path(os.environ.get("LUNORIS_BINARY", SOURCE_DIR / "build/src/lunoris"))
+SOURCE_DIR = Path(os.environ.get("LUNORIS_SOURCE_DIR") or Path(__file__).resolve().parent / "../..")
+BINARY = Path(os.environ.get("LUNORIS_BINARY") or SOURCE_DIR / "build/src/lunoris")
 
 TITLE = "ЛУНОРИС"  # the message boxes carry exactly this title, the main window starts with it
 SEPARATOR = "-" * 68
@@ -300,8 +300,8 @@ def check_block(text, today):
     lines = text.split("\n")
     require(len(lines) == 14 and lines[-1] == "",
             f"a block of 13 lines ending with a line end expected, got {text!r}")
-    require_equal(lines[:3], [SEPARATOR, f"Дате  ({day} {MONTHS[month - 1]} {year} г.) соответствует:",
-                              " "], "the head of the block")
+    date_line = f"Дате  ({day} {MONTHS[month - 1]} {year} г.) соответствует:"
+    require_equal(lines[:3], [SEPARATOR, date_line, " "], "the head of the block")
     for label, line in zip(BLOCK_LABELS, lines[3:12]):
         require(line.startswith(label) and line[len(label):].strip(),
                 f"a line {label!r} with a value expected, got {line!r}")

@@ -7,6 +7,8 @@
 //   same names with one more leading space: the writer puts a blank after the last number of
 //   a line and the reader keeps everything after that number up to the line end, so a name
 //   loses nothing.
+#include "fuzz_support.h"
+
 #include "prefs/settings_file.h"
 #include "toolkit/errors.h"
 
@@ -15,13 +17,10 @@
 #include <cstdlib>
 
 using lunoris::Preferences;
+using lunoris::fuzz::dump;
+using lunoris::fuzz::fail;
 
 namespace {
-
-void dump(const char* what, const QByteArray& bytes) {
-    std::fprintf(stderr, "%s (%lld bytes): %s\n", what, static_cast<long long>(bytes.size()),
-                 bytes.toPercentEncoding(" ").constData());
-}
 
 void dump(const char* what, const Preferences& p) {
     std::fprintf(stderr,
@@ -31,12 +30,6 @@ void dump(const char* what, const Preferences& p) {
                  p.ButtonFontStyle, p.ButtonStyle,
                  p.TextFontName.toUtf8().toPercentEncoding(" ").constData(),
                  p.ButtonFontName.toUtf8().toPercentEncoding(" ").constData());
-}
-
-[[noreturn]] void fail(const char* property, const QByteArray& input) {
-    std::fprintf(stderr, "\nPROPERTY FAILED: %s\n", property);
-    dump("input", input);
-    std::abort();
 }
 
 // Fields the reader always sets when it meets no damaged number; none of them are defaults.
@@ -52,7 +45,7 @@ Preferences scribbled() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const QByteArray input(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    const QByteArray input = lunoris::fuzz::bytesOf(data, size);
 
     Preferences read;
     const int code = lunoris::parseSettings(input, read);

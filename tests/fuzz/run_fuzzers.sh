@@ -33,15 +33,16 @@ CC=clang CXX=clang++ cmake -S "$here/standalone" -B "$build" -DCMAKE_BUILD_TYPE=
 cmake --build "$build" -j"$(nproc)"
 
 # Sanitizer reports must end the run; leaks are looked for at the end of each input's run.
-export ASAN_OPTIONS="detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1"
+# A smaller quarantine keeps freed 16 MB texts from counting against -rss_limit_mb.
+export ASAN_OPTIONS="quarantine_size_mb=64:detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 if command -v llvm-symbolizer >/dev/null; then
   export ASAN_SYMBOLIZER_PATH="$(command -v llvm-symbolizer)"
 fi
 
-# target, longest input: a settings file is 77 bytes; text inputs stay small, and the large
-# files of fuzz_text are grown from them.
-targets=("settings 1024" "text 4096")
+# target, longest input: a settings file is 77 bytes; the large files of fuzz_text_capacity are
+# grown from short patterns.
+targets=("settings 1024" "text 4096" "text_capacity 64")
 
 # The artifacts folder holds the failing inputs of this run only.
 rm -rf "$build/artifacts" "$build/tmp"

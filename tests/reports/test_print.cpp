@@ -1,4 +1,193 @@
+#include "reports/printing.h"
+#include "support/test_support.h"
+
+#include <QFontMetrics>
+#include <QPlainTextEdit>
+#include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
-class T : public QObject { Q_OBJECT };
-QTEST_MAIN(T)
+
+using namespace lunoris;
+using namespace lunoris::test;
+
+namespace {
+
+// The pages of a PDF as pdftotext lays them out.
+QStringList pdfPages(const QString& pdf) {
+    QProcess process;
+    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    if (!process.waitForFinished(30000) || process.exitCode() != 0)
+        return {};
+    QStringList pages = QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\f'));
+    if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
+        pages.removeLast();
+    return pages;
+}
+
+struct Word {
+    QString text;
+    double x = 0;
+    double y = 0;
+};
+
+// The words of a PDF's first page with their top-left corners in points.
+QList<Word> firstPageWords(const QString& pdf) {
+    QProcess process;
+    process.start(QStringLiteral("pdftotext"),
+                  {QStringLiteral("-bbox"), QStringLiteral("-f"), QStringLiteral("1"),
+                   QStringLiteral("-l"), QStringLiteral("1"), pdf, QStringLiteral("-")});
+    if (!process.waitForFinished(30000))
+        return {};
+    const QString html = QString::fromUtf8(process.readAllStandardOutput());
+    static const QRegularExpression word(
+        QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\"[^>]*>([^<]*)</word>"));
+    QList<Word> words;
+    for (auto it = word.globalMatch(html); it.hasNext();) {
+        const auto match = it.next();
+        words << Word{match.captured(3), match.captured(1).toDouble(), match.captured(2).toDouble()};
+    }
+    return words;
+}
+
+QStringList nonEmptyLines(const QString& page) {
+    QStringList lines;
+    for (const QString& line : page.split(QLatin1Char('\n'))) {
+        if (!line.trimmed().isEmpty())
+            lines << line.trimmed();
+    }
+    return lines;
+}
+
+QByteArray numberedLines(int count) {
+    QByteArray text;
+    for (int i = 1; i <= count; ++i)
+        text += "line" + QByteArray::number(i) + "\r\n";
+    return text;
+}
+
+}  // namespace
+
+class TestPrint : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TempCurrentDir> cwd_;
+    std::unique_ptr<Started> started_;
+
+    TForm1& form() { return *started_->form; }
+    QString pdf() const { return cwd_->file(QStringLiteral("out.pdf")); }
+
+    // Shows a text in the view through the zodiac show command and prints it.
+    QStringList print(const QByteArray& text) {
+        writeFile(cwd_->file(QStringLiteral("basa/Zodiac/Pisces.txt")), text);
+        pickDate(form(), QDate(1980, 3, 15));
+        form().SpeedButton3Click();
+        started_->dialogs.printToPdf = pdf();
+        form().N37Click();
+        return pdfPages(pdf());
+    }
+
+    // Lines on a full page: the whole part of (page height / h) minus 3.
+    int linesPerPage() {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(cwd_->file(QStringLiteral("probe.pdf")));
+        const int h = QFontMetrics(form().Memo3->font(), &printer).height();
+        return printer.height() / h - 3;
+    }
+
+private slots:
+    void initTestCase() { setUpApplication(); }
+    void init() {
+        cwd_ = std::make_unique<TempCurrentDir>();
+        fillDataFolder(cwd_->path());
+        started_ = startWindow();
+    }
+    void cleanup() {
+        started_.reset();
+        cwd_.reset();
+    }
+
+    void oneLineOnePage() {
+        const QStringList pages = print(cp1251(QStringLiteral("Рыбы plain line\r\n")));
+        QCOMPARE(pages.size(), 1);
+        const QStringList lines = nonEmptyLines(pages[0]);
+        QCOMPARE(lines, QStringList({"1", "Рыбы plain line"}));
+        // The header (85 spaces, then the number) at the top; the line (21 spaces, then the
+        // text) 2h below the top, h being the height of the print font.
+        const QList<Word> words = firstPageWords(pdf());
+        QCOMPARE(words.size(), 4);
+        QCOMPARE(words[0].text, QStringLiteral("1"));
+        const double h = QFontMetricsF(form().Memo3->font()).height() * 72.0 / 96.0;
+        const double space = QFontMetricsF(form().Memo3->font()).horizontalAdvance(
+                                 QLatin1Char(' ')) * 72.0 / 96.0;
+        QVERIFY(words[0].y < h);
+        QCOMPARE(words[1].text, QStringLiteral("Рыбы"));
+        QVERIFY(qAbs((words[1].y - words[0].y) - 2 * h) < h / 3);
+        QVERIFY(qAbs(words[1].x - 21 * space) < 3 * space);
+        QVERIFY(qAbs(words[0].x - 85 * space) < 6 * space);
+    }
+
+    void pageBreaks() {
+        const int perPage = linesPerPage();
+        QVERIFY(perPage > 10);
+        QStringList pages = print(numberedLines(perPage));
+        QCOMPARE(pages.size(), 1);
+        QCOMPARE(nonEmptyLines(pages[0]).size(), perPage + 1);
+        QCOMPARE(nonEmptyLines(pages[0]).last(), QStringLiteral("line%1").arg(perPage));
+
+        pages = print(numberedLines(perPage + 1));
+        QCOMPARE(pages.size(), 2);
+        QCOMPARE(nonEmptyLines(pages[1]), QStringList({"2", QStringLiteral("line%1").arg(perPage + 1)}));
+        QCOMPARE(nonEmptyLines(pages[0]).first(), QStringLiteral("1"));
+    }
+
+    void longParagraphIsWrappedAsTheAreaWrapsIt() {
+        QByteArray paragraph;
+        for (int i = 0; i < 60; ++i)
+            paragraph += "слово" + QByteArray::number(i) + " ";
+        const QByteArray text = cp1251(QString::fromUtf8(paragraph)) + "\r\n";
+        const QStringList pages = print(text);
+        QCOMPARE(pages.size(), 1);
+        const QStringList lines = nonEmptyLines(pages[0]).mid(1);
+        QCOMPARE(lines, [&] {
+            QStringList expected;
+            for (const QString& line : printAreaLines(form().Memo3))
+                expected << line.trimmed();
+            return expected;
+        }());
+        QVERIFY(lines.size() >= 4);
+        QVERIFY(lines[0].startsWith(QStringLiteral("слово0 слово1")));
+        QVERIFY(lines.last().endsWith(QStringLiteral("слово59")));
+        // The print area breaks at its own width, whatever the view's width.
+        const int width = printAreaTextWidth(form().Memo3);
+        QVERIFY(width > 500 && width < 610);
+        for (const QString& line : printAreaLines(form().Memo3))
+            QVERIFY(QFontMetrics(form().Memo3->font()).horizontalAdvance(line.trimmed()) <= width);
+    }
+
+    void emptyViewPrintsNothing() {
+        const QStringList pages = print("");
+        QCOMPARE(started_->dialogs.printDialogs, 1);
+        QVERIFY(pages.isEmpty());
+        QVERIFY(!QFileInfo::exists(pdf()));
+    }
+
+    void cancelledDialogChangesNothing() {
+        writeFile(cwd_->file(QStringLiteral("basa/Zodiac/Pisces.txt")), "text\r\n");
+        pickDate(form(), QDate(1980, 3, 15));
+        form().SpeedButton3Click();
+        form().Memo3->setPlainText(QStringLiteral("earlier"));
+        form().N37Click();
+        QCOMPARE(started_->dialogs.printDialogs, 1);
+        QCOMPARE(form().Memo3->toPlainText(), QStringLiteral("earlier"));
+    }
+
+    void lastEmptyLineIsNotPrinted() {
+        const QStringList pages = print("a\r\n\r\nb\r\n");
+        QCOMPARE(printAreaLines(form().Memo3), QStringList({"a", "", "b"}));
+        QCOMPARE(nonEmptyLines(pages[0]), QStringList({"1", "a", "b"}));
+    }
+};
+
+QTEST_MAIN(TestPrint)
 #include "test_print.moc"
