@@ -14,9 +14,9 @@
 
 namespace lunoris::fuzz {
 
-const char kTextFile[] = "fuzz.txt";
-
 namespace {
+
+const char kTextFile[] = "fuzz.txt";
 
 [[noreturn]] void failSystem(const char* call) {
     std::fprintf(stderr, "%s: %s\n", call, std::strerror(errno));
@@ -24,6 +24,24 @@ namespace {
 }
 
 QByteArray tempFolder;
+
+QByteArray filePath() {
+    return tempFolder + '/' + kTextFile;
+}
+
+// readTextFile reads relative to the current directory; the fuzzer's own paths (corpus,
+// artifacts) may be relative too, so the temporary folder is current only while it reads.
+class InTempFolder {
+public:
+    InTempFolder() : previous_(QDir::currentPath()) {
+        if (!QDir::setCurrent(QString::fromLocal8Bit(tempFolder)))
+            failSystem("chdir");
+    }
+    ~InTempFolder() { QDir::setCurrent(previous_); }
+
+private:
+    QString previous_;
+};
 
 }  // namespace
 
@@ -47,17 +65,15 @@ void workInTempFolder() {
     dir += "/lunoris-fuzz.XXXXXX";
     if (!::mkdtemp(dir.data()))
         failSystem("mkdtemp");
-    if (!QDir::setCurrent(QString::fromLocal8Bit(dir)))
-        failSystem("chdir");
     tempFolder = dir;
     std::atexit([] {
-        ::unlink(kTextFile);
+        ::unlink(filePath().constData());
         ::rmdir(tempFolder.constData());
     });
 }
 
 void writeTextFile(const QByteArray& bytes, qint64 size) {
-    const int fd = ::open(kTextFile, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const int fd = ::open(filePath().constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0)
         failSystem("open");
     for (qsizetype done = 0; done < bytes.size();) {
@@ -73,6 +89,7 @@ void writeTextFile(const QByteArray& bytes, qint64 size) {
 }
 
 QByteArray readTextFileOrNull(const QByteArray& input) {
+    const InTempFolder inTempFolder;
     try {
         QByteArray text = readTextFile(QString::fromLatin1(kTextFile));
         if (text.isNull())

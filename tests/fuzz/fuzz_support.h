@@ -19,17 +19,14 @@ inline QByteArray bytesOf(const std::uint8_t* data, std::size_t size) {
     return QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
 }
 
-// Makes a folder of its own under TMPDIR the current directory, since readTextFile reads paths
-// relative to it; the folder goes when the process exits.
+// Makes a folder of its own under TMPDIR for the file readTextFile reads; the folder goes when
+// the process exits.
 void workInTempFolder();
 
-// The name readTextFile is given, relative to the current directory.
-extern const char kTextFile[];
-
-// Writes bytes to kTextFile; a larger size extends it with a hole that costs no disk.
+// Writes bytes to the file; a larger size extends it with a hole that costs no disk.
 void writeTextFile(const QByteArray& bytes, qint64 size);
 
-// readTextFile(kTextFile), or a null array when it raised CapacityError. Any other error breaks
+// readTextFile of the file, or a null array when it raised CapacityError. Any other error breaks
 // a property.
 QByteArray readTextFileOrNull(const QByteArray& input);
 

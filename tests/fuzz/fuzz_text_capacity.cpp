@@ -17,10 +17,23 @@ using lunoris::fuzz::fail;
 
 namespace {
 
-// The text with every line end made CR LF, built by whole-array replacements: a model that
-// shares no code with normaliseLineEnds and runs uninstrumented inside Qt, fast on 16 MB.
-QByteArray normalisedModel(QByteArray bytes) {
-    return bytes.replace("\r\n", "\n").replace('\r', '\n').replace("\n", "\r\n");
+// The text with every line end made CR LF, written apart from normaliseLineEnds: each line end
+// (CR LF, a lone CR, a lone LF) ends the line before it.
+QByteArray normalisedModel(const QByteArray& bytes) {
+    QByteArray text;
+    text.reserve(bytes.size() * 2);
+    const char* const end = bytes.constData() + bytes.size();
+    for (const char* line = bytes.constData(); line < end;) {
+        const char* lineEnd = line;
+        while (lineEnd < end && *lineEnd != '\r' && *lineEnd != '\n')
+            ++lineEnd;
+        text.append(line, lineEnd - line);
+        if (lineEnd == end)
+            break;
+        text.append("\r\n", 2);
+        line = lineEnd + (end - lineEnd >= 2 && lineEnd[0] == '\r' && lineEnd[1] == '\n' ? 2 : 1);
+    }
+    return text;
 }
 
 }  // namespace

@@ -1,4 +1,345 @@
+#include "support/test_support.h"
+#include "toolkit/clip_player.h"
+#include "toolkit/look.h"
+#include "toolkit/picture.h"
+
+#include <QDateEdit>
+#include <QFile>
+#include <QMenu>
+#include <QPlainTextEdit>
 #include <QTest>
-class T : public QObject { Q_OBJECT };
-QTEST_MAIN(T)
+#include <QToolButton>
+
+using namespace lunoris;
+using namespace lunoris::test;
+
+namespace {
+
+const QByteArray kDefaultFile =
+    "0 1 -16777208 12632256 8388608 14 0 14 0 Times New Roman\r\n1 Times New Roman\r\n";
+
+QString sourceFile(const QString& relative) {
+    return qEnvironmentVariable("LUNORIS_SOURCE_DIR") + QLatin1Char('/') + relative;
+}
+
+}  // namespace
+
+class TestAppearance : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TempCurrentDir> cwd_;
+
+    QString settings() const { return cwd_->file(QStringLiteral("basa/Save.Bmp")); }
+    void withClip() {
+        QVERIFY(QFile::copy(sourceFile(QStringLiteral("data/Divezuro.avi")),
+                            cwd_->file(QStringLiteral("Divezuro.avi"))));
+    }
+    std::unique_ptr<Started> startWith(const QByteArray& settingsFile) {
+        fillDataFolder(cwd_->path());
+        writeFile(settings(), settingsFile);
+        return startWindow();
+    }
+    static bool closeWindow(TForm1& form) {
+        form.show();
+        return form.close();
+    }
+
+private slots:
+    void initTestCase() { setUpApplication(); }
+    void init() { cwd_ = std::make_unique<TempCurrentDir>(); }
+    void cleanup() { cwd_.reset(); }
+
+    void firstStartLooksLikeTheDefaults() {
+        withClip();
+        fillDataFolder(cwd_->path());
+        auto started = startWindow();
+        TForm1& f = *started->form;
+        QCOMPARE(readFile(settings()), kDefaultFile);
+        QVERIFY(started->dialogs.errors.isEmpty());
+        QVERIFY(!f.SpeedButton8->isHidden());
+        QVERIFY(f.SpeedButton8->autoRaise());
+        QVERIFY(f.SpeedButton1->isHidden());
+        QVERIFY(f.DateTimePicker1->calendarPopup());
+        QCOMPARE(f.Memo1->font().family(), QStringLiteral("Times New Roman"));
+        QCOMPARE(f.Memo1->font().pointSize(), 14);
+        QCOMPARE(fontStyleCode(f.Memo1->font()), 0);
+        QCOMPARE(f.Memo1->palette().color(QPalette::Base), QColor(192, 192, 192));
+        QVERIFY(!f.Animate1->isHidden());
+        QVERIFY(f.Animate1->isPlaying());
+        QVERIFY(f.N51->menuAction()->isVisible());
+        QVERIFY(closeWindow(f));
+        QCOMPARE(readFile(settings()), kDefaultFile);
+    }
+
+    void emptyFile() {
+        withClip();
+        auto started = startWith("");
+        TForm1& f = *started->form;
+        QVERIFY(started->dialogs.errors.isEmpty());
+        QVERIFY(!f.DateTimePicker1->calendarPopup());  // every style but 1 is the counter
+        QVERIFY(closeWindow(f));
+        QCOMPARE(readFile(settings()), QByteArray("0 2 0 0 0 0 0 0 0 \r\n0 \r\n"));
+    }
+
+    void namesLoseTheirLeadingSpaces() {
+        auto started = startWith("1 1 -16777208 12632256 8388608 14 0 14 0    Arial\r\n2 Tahoma\r\n");
+        TForm1& f = *started->form;
+        QCOMPARE(f.preferences.TextFontName, QStringLiteral("Arial"));
+        QCOMPARE(f.preferences.ButtonFontName, QStringLiteral("Tahoma"));
+        QCOMPARE(f.Memo1->font().family(), QStringLiteral("Arial"));
+        QCOMPARE(f.SpeedButton8->font().family(), QStringLiteral("Tahoma"));
+        QVERIFY(closeWindow(f));
+        QCOMPARE(readFile(settings()),
+                 QByteArray("1 1 -16777208 12632256 8388608 14 0 14 0 Arial\r\n2 Tahoma\r\n"));
+    }
+
+    void storedFontsAndColours() {
+        auto started = startWith("1 1 255 16711680 65280 18 3 11 2 Liberation Serif\r\n1 DejaVu Sans\r\n");
+        TForm1& f = *started->form;
+        QCOMPARE(f.Memo1->palette().color(QPalette::Text), QColor(255, 0, 0));
+        QCOMPARE(f.Memo1->palette().color(QPalette::Base), QColor(0, 0, 255));
+        QCOMPARE(f.SpeedButton13->palette().color(QPalette::ButtonText), QColor(0, 255, 0));
+        QCOMPARE(f.Memo1->font().pointSize(), 18);
+        QCOMPARE(fontStyleCode(f.Memo1->font()), 3);
+        QCOMPARE(f.SpeedButton10->font().pointSize(), 11);
+        QCOMPARE(fontStyleCode(f.SpeedButton10->font()), 2);
+        // Start-up leaves the print area at the window-text colour.
+        QCOMPARE(f.Memo3->palette().color(QPalette::Text), colourFromValue(-16777208));
+    }
+
+    void buttonStyles_data() {
+        QTest::addColumn<int>("style");
+        QTest::addColumn<bool>("captionsShown");
+        QTest::addColumn<bool>("flat");
+        QTest::addColumn<bool>("separators");
+        QTest::newRow("1") << 1 << true << true << true;
+        QTest::newRow("2") << 2 << true << false << false;
+        QTest::newRow("3") << 3 << false << true << true;
+        QTest::newRow("4") << 4 << false << false << false;
+    }
+    void buttonStyles() {
+        QFETCH(int, style);
+        QFETCH(bool, captionsShown);
+        QFETCH(bool, flat);
+        QFETCH(bool, separators);
+        auto started = startWith(QByteArray("0 1 -16777208 12632256 8388608 14 0 14 0 Times New Roman\r\n") +
+                                 QByteArray::number(style) + " Times New Roman\r\n");
+        TForm1& f = *started->form;
+        for (const char* name : {"SpeedButton8", "SpeedButton13"}) {
+            auto* b = f.findChild<QToolButton*>(QLatin1String(name));
+            QCOMPARE(!b->isHidden(), captionsShown);
+            if (captionsShown)
+                QCOMPARE(b->autoRaise(), flat);
+        }
+        for (const char* name : {"SpeedButton1", "SpeedButton6"}) {
+            auto* b = f.findChild<QToolButton*>(QLatin1String(name));
+            QCOMPARE(!b->isHidden(), !captionsShown);
+            if (!captionsShown)
+                QCOMPARE(b->autoRaise(), flat);
+        }
+        QCOMPARE(!f.Panel3->isHidden(), separators);
+        QCOMPARE(!f.Panel7->isHidden(), separators);
+        QVERIFY(f.SpeedButton7->autoRaise());
+        QCOMPARE(f.N110->isChecked(), style == 1);
+        QCOMPARE(f.N210->isChecked(), style == 2);
+        QCOMPARE(f.N310->isChecked(), style == 3);
+        QCOMPARE(f.N42->isChecked(), style == 4);
+        QCOMPARE(f.preferences.ButtonStyle, style);
+    }
+
+    void unknownButtonStyleIsKept() {
+        auto started = startWith("0 0 -16777208 12632256 8388608 14 0 14 0 Times New Roman\r\n7 Times New Roman\r\n");
+        TForm1& f = *started->form;
+        QVERIFY(f.SpeedButton8->isHidden());  // the design's glyph buttons
+        QVERIFY(!f.SpeedButton1->isHidden());
+        QVERIFY(f.N110->isChecked());          // the design's check mark
+        QVERIFY(closeWindow(f));
+        QVERIFY(readFile(settings()).startsWith("1 2 "));  // no clip; calendar style 0 became 2
+        QVERIFY(readFile(settings()).endsWith("\r\n7 Times New Roman\r\n"));
+    }
+
+    void hideThenShow() {
+        auto started = startWith(kDefaultFile);
+        TForm1& f = *started->form;
+        f.N110->trigger();
+        f.N210->trigger();
+        QVERIFY(!f.SpeedButton9->autoRaise());
+        QVERIFY(f.Panel4->isHidden());
+        QVERIFY(f.SpeedButton7->autoRaise());
+        QVERIFY(f.N210->isChecked());
+        QVERIFY(!f.N110->isChecked());
+        QCOMPARE(f.preferences.ButtonStyle, 2);
+    }
+
+    void calendarStyles() {
+        auto started = startWith(kDefaultFile);
+        TForm1& f = *started->form;
+        const QDate shown = f.DateTimePicker1->date();
+        const QString report = f.Memo1->toPlainText();
+        f.N7->trigger();
+        QVERIFY(!f.DateTimePicker1->calendarPopup());
+        QVERIFY(f.N7->isChecked() && !f.N6->isChecked());
+        QCOMPARE(f.preferences.CalendarStyle, 2);
+        f.N6->trigger();
+        QVERIFY(f.DateTimePicker1->calendarPopup());
+        QVERIFY(f.N6->isChecked() && !f.N7->isChecked());
+        QCOMPARE(f.DateTimePicker1->date(), shown);
+        QCOMPARE(f.Memo1->toPlainText(), report);
+    }
+
+    void colours() {
+        auto started = startWith(kDefaultFile);
+        TForm1& f = *started->form;
+        started->dialogs.colours = {QColor(255, 0, 0), std::nullopt, QColor(0, 0, 255),
+                                    QColor(0, 128, 0)};
+        f.N44->trigger();
+        QCOMPARE(f.preferences.TextColour, 255);
+        QCOMPARE(f.Memo1->palette().color(QPalette::Text), QColor(255, 0, 0));
+        QCOMPARE(f.Memo3->palette().color(QPalette::Text), QColor(255, 0, 0));  // printing too
+        f.N46->trigger();  // cancelled
+        QCOMPARE(f.preferences.TextAreaColour, 12632256);
+        f.N46->trigger();
+        QCOMPARE(f.preferences.TextAreaColour, 16711680);
+        QCOMPARE(f.Memo1->palette().color(QPalette::Base), QColor(0, 0, 255));
+        f.N45->trigger();
+        QCOMPARE(f.preferences.ButtonCaptionColour, 0x008000);
+        QCOMPARE(f.SpeedButton12->palette().color(QPalette::ButtonText), QColor(0, 128, 0));
+        // The dialog opens on the colour last confirmed in any of the three.
+        QCOMPARE(started->dialogs.colourInitials,
+                 QList<QColor>({Qt::black, QColor(255, 0, 0), QColor(255, 0, 0), QColor(0, 0, 255)}));
+        QVERIFY(closeWindow(f));
+        QVERIFY(readFile(settings()).startsWith("1 1 255 16711680 32768 "));  // no clip here
+    }
+
+    void textFont() {
+        auto started = startWith(kDefaultFile);
+        TForm1& f = *started->form;
+        QFont picked(QStringLiteral("DejaVu Serif"), 30);
+        picked.setItalic(true);
+        started->dialogs.fonts = {picked, std::nullopt};
+        f.N49->trigger();
+        QCOMPARE(started->dialogs.fontRanges.first(), qMakePair(8, 24));
+        QCOMPARE(started->dialogs.fontInitials.first().family(), QStringLiteral("Times New Roman"));
+        QCOMPARE(f.Memo1->font().family(), QStringLiteral("DejaVu Serif"));
+        QCOMPARE(f.preferences.TextFontSize, 24);  // clamped
+        QCOMPARE(f.preferences.TextFontName, QStringLiteral("DejaVu Serif"));
+        QCOMPARE(f.preferences.TextFontStyle, 2);
+        QCOMPARE(f.Memo1->palette().color(QPalette::Text), colourFromValue(-16777208));
+        // A cancel re-reads the preferences from the view's font.
+        f.preferences.TextFontSize = 99;
+        f.N49->trigger();
+        QCOMPARE(f.preferences.TextFontSize, 24);
+        QCOMPARE(started->dialogs.fontInitials.last().family(), QStringLiteral("DejaVu Serif"));
+    }
+
+    void emptyFontNameKeepsTheViewsName() {
+        auto started = startWith("0 1 -16777208 12632256 8388608 14 0 14 0 \r\n1 \r\n");
+        TForm1& f = *started->form;
+        f.N49->trigger();  // cancelled
+        QCOMPARE(f.preferences.TextFontName, QStringLiteral("MS Sans Serif"));
+    }
+
+    void buttonFont() {
+        auto started = startWith(kDefaultFile);
+        TForm1& f = *started->form;
+        started->dialogs.fonts = {std::nullopt, QFont(QStringLiteral("DejaVu Sans"), 20, QFont::Bold)};
+        f.N50->trigger();  // cancelled: nothing changes
+        QCOMPARE(f.SpeedButton8->font().family(), QStringLiteral("Times New Roman"));
+        f.N50->trigger();
+        QCOMPARE(started->dialogs.fontRanges.last(), qMakePair(8, 16));
+        for (QToolButton* b : {f.SpeedButton8, f.SpeedButton13}) {
+            QCOMPARE(b->font().family(), QStringLiteral("DejaVu Sans"));
+            QCOMPARE(b->font().pointSize(), 16);
+            QCOMPARE(b->palette().color(QPalette::ButtonText), QColor(0, 0, 128));
+        }
+        QCOMPARE(f.preferences.ButtonFontSize, 16);
+        QCOMPARE(f.preferences.ButtonFontName, QStringLiteral("DejaVu Sans"));
+        QCOMPARE(f.preferences.ButtonFontStyle, 1);
+    }
+
+    void fontSizeCommandsAreNotSaved() {
+        auto started = startWith(kDefaultFile);
+        TForm1& f = *started->form;
+        f.N181Click();
+        QCOMPARE(f.Memo1->font().pointSize(), 18);
+        QVERIFY(f.N181->isChecked());
+        QVERIFY(!f.N141->isChecked());
+        QCOMPARE(f.preferences.TextFontSize, 14);
+    }
+
+    void animation() {
+        withClip();
+        auto started = startWith(kDefaultFile);
+        TForm1& f = *started->form;
+        QVERIFY(f.Animate1->isPlaying());
+        f.N53->trigger();
+        QVERIFY(f.Animate1->isHidden());
+        QVERIFY(!f.Animate1->isPlaying());
+        QVERIFY(f.N53->isChecked() && !f.N52->isChecked());
+        QCOMPARE(f.preferences.AnimationOff, 1);
+        f.N52->trigger();
+        QVERIFY(!f.Animate1->isHidden());
+        QVERIFY(f.Animate1->isPlaying());
+        QCOMPARE(f.Animate1->currentFrame(), 0);
+        QCOMPARE(f.preferences.AnimationOff, 0);
+    }
+
+    void clipMissingOrDamaged_data() {
+        QTest::addColumn<QByteArray>("clip");
+        QTest::addColumn<bool>("present");
+        QTest::newRow("missing") << QByteArray() << false;
+        QTest::newRow("not a clip") << QByteArray("RIFF....AVI LIST garbage") << true;
+    }
+    void clipMissingOrDamaged() {
+        QFETCH(QByteArray, clip);
+        QFETCH(bool, present);
+        if (present)
+            writeFile(cwd_->file(QStringLiteral("Divezuro.avi")), clip);
+        auto started = startWith(kDefaultFile);
+        TForm1& f = *started->form;
+        QVERIFY(started->dialogs.errors.isEmpty());  // silently
+        QVERIFY(f.Animate1->isHidden());
+        QVERIFY(!f.Image1->isHidden());
+        QVERIFY(!f.N51->menuAction()->isVisible());
+        QVERIFY(f.N52->isChecked());
+        QCOMPARE(f.preferences.AnimationOff, 1);
+        QVERIFY(closeWindow(f));
+        QVERIFY(readFile(settings()).startsWith("1 1 "));
+        // The next start applies "Не показывать" and the submenu is back.
+        auto next = startWindow();
+        QVERIFY(next->form->N51->menuAction()->isVisible());
+        QVERIFY(next->form->N53->isChecked());
+    }
+
+    void startWithoutDataFolder() {
+        auto started = startWindow([](ScriptedDialogs& d) { d.answerYes = false; });
+        TForm1& f = *started->form;
+        QCOMPARE(started->dialogs.errors, QStringList{"Invalid filename."});
+        QVERIFY(f.Memo1->toPlainText().isEmpty());
+        QCOMPARE(f.DateTimePicker1->date(), QDate::currentDate());
+        f.show();
+        QVERIFY(!f.close());  // the close question answered No
+        QCOMPARE(started->dialogs.errors.size(), 2);
+        QCOMPARE(started->dialogs.errors.last(), QStringLiteral("Invalid filename."));
+        QCOMPARE(started->dialogs.questions,
+                 QStringList{"Закрыть программу без сохранения настроек?"});
+        QVERIFY(f.isVisible());
+        started->dialogs.answerYes = true;  // a later close tries again
+        QVERIFY(f.close());
+        QCOMPARE(started->dialogs.errors.size(), 3);
+        QVERIFY(!QFileInfo::exists(cwd_->file(QStringLiteral("basa"))));
+    }
+
+    void damagedSettingsFile() {
+        auto started = startWith("0 1 x 3 4 5 0 6 0 Arial\r\n2 Tahoma\r\n");
+        TForm1& f = *started->form;
+        QCOMPARE(started->dialogs.errors, QStringList{"Invalid numeric input."});
+        QVERIFY(f.Memo1->toPlainText().isEmpty());  // the rest of start-up is skipped
+        QVERIFY(closeWindow(f));
+        // The close writes what is in memory over the damaged file; the name still has the
+        // space it was read with, since start-up stopped before removing it.
+        QCOMPARE(readFile(settings()), QByteArray("0 1 0 3 4 5 0 6 0  Arial\r\n0 \r\n"));
+    }
+};
+
+QTEST_MAIN(TestAppearance)
 #include "test_appearance.moc"
