@@ -2,8 +2,174 @@
 
 #include "app/tform1.h"
 
+#include "toolkit/clip_player.h"
+#include "toolkit/picture.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QToolButton>
+
 namespace lunoris {
 
-void TForm1::describeControls() {}
+namespace {
+
+// The pictures and the clip are plain widgets to Qt; a screen reader should hear them as an
+// image and an animation rather than as an empty pane.
+QAccessibleInterface* pictureInterface(const QString&, QObject* object) {
+    auto* widget = qobject_cast<QWidget*>(object);
+    if (dynamic_cast<Picture*>(widget))
+        return new QAccessibleWidget(widget, QAccessible::Graphic);
+    if (dynamic_cast<ClipPlayer*>(widget))
+        return new QAccessibleWidget(widget, QAccessible::Animation);
+    return nullptr;
+}
+
+// The sign names are kept in capitals; a screen reader would spell some of them out.
+QString spoken(const QString& caption) {
+    const QString lower = caption.trimmed().toLower();
+    return lower.left(1).toUpper() + lower.mid(1);
+}
+
+void describe(QWidget* widget, const QString& name, const QString& description) {
+    widget->setAccessibleName(name);
+    widget->setAccessibleDescription(description);
+}
+
+// A caption strip is named after what it shows: "Знак зодиака: Стрелец". A label with a name of
+// its own no longer reports its text, so the name follows the text.
+class CaptionNamer : public QObject {
+public:
+    CaptionNamer(QLabel* strip, const QString& kind) : QObject(strip), strip_(strip), kind_(kind) {
+        strip->installEventFilter(this);
+        update();
+    }
+
+    void update() {
+        const QString shown = spoken(strip_->text());
+        const QString name = shown.isEmpty() ? kind_ : kind_ + QStringLiteral(": ") + shown;
+        if (strip_->accessibleName() != name)
+            strip_->setAccessibleName(name);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == strip_ && event->type() == QEvent::Show)
+            update();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QLabel* strip_;
+    QString kind_;
+};
+
+}  // namespace
+
+void TForm1::describeControls() {
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(pictureInterface);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
+
+    // The date line.
+    describe(DateTimePicker1, QStringLiteral("Дата рождения"),
+             QStringLiteral("Выберите дату рождения, и программа сразу покажет её характеристику. "
+                            "Стрелки вверх и вниз меняют день, месяц или год, на котором стоит "
+                            "курсор; кнопка справа открывает календарь."));
+    describe(DateTimePicker1->calendarWidget(), QStringLiteral("Календарь"),
+             QStringLiteral("Выбор даты рождения по календарю."));
+    describe(Label3, QStringLiteral("Дата рождения"),
+             QStringLiteral("Подпись к полю даты рождения."));
+    Label3->setBuddy(DateTimePicker1);
+
+    describe(Memo1, QStringLiteral("Гороскоп"),
+             QStringLiteral("Характеристика выбранной даты и отмеченные гороскопы, только для "
+                            "чтения. Ctrl+C копирует весь текст, Ctrl+P печатает его; клавиша "
+                            "контекстного меню открывает меню команд."));
+
+    // The show buttons: both faces of a row run the same command.
+    describe(GroupBox1, QStringLiteral("Показать гороскоп"),
+             QStringLiteral("Кнопки показа гороскопов и флажки, которые добавляют гороскопы в "
+                            "общий отчёт."));
+    struct Row {
+        const char* name;
+        const char* description;
+    };
+    static const Row kShowRows[6] = {
+        {"Японский гороскоп", "Показывает японский гороскоп для года рождения. Клавиша F1."},
+        {"Китайский гороскоп", "Показывает китайский гороскоп для года рождения. Клавиша F2."},
+        {"Зодиакальный гороскоп",
+         "Показывает гороскоп знака зодиака для даты рождения. Клавиша F3."},
+        {"Гороскоп друидов", "Показывает гороскоп дерева друидов для даты рождения. Клавиша F4."},
+        {"Цветочный гороскоп", "Показывает гороскоп цветка для даты рождения. Клавиша F5."},
+        {"Отмеченные гороскопы",
+         "Показывает характеристику даты вместе со всеми гороскопами, отмеченными флажками. "
+         "Клавиша F6."},
+    };
+    QToolButton* const glyphs[6] = {SpeedButton1, SpeedButton2, SpeedButton3,
+                                    SpeedButton4, SpeedButton5, SpeedButton6};
+    QToolButton* const captions[6] = {SpeedButton8,  SpeedButton9,  SpeedButton10,
+                                      SpeedButton11, SpeedButton12, SpeedButton13};
+    for (int row = 0; row < 6; ++row) {
+        for (QToolButton* button : {glyphs[row], captions[row]})
+            describe(button, QString::fromUtf8(kShowRows[row].name),
+                     QString::fromUtf8(kShowRows[row].description));
+    }
+
+    static const Row kMarks[kSystemCount] = {
+        {"Добавить японский гороскоп",
+         "Добавляет японский гороскоп в общий отчёт или убирает его оттуда. Клавиша F7."},
+        {"Добавить китайский гороскоп",
+         "Добавляет китайский гороскоп в общий отчёт или убирает его оттуда. Клавиша F8."},
+        {"Добавить зодиакальный гороскоп",
+         "Добавляет зодиакальный гороскоп в общий отчёт или убирает его оттуда. Клавиша F9."},
+        {"Добавить гороскоп друидов",
+         "Добавляет гороскоп друидов в общий отчёт или убирает его оттуда. Клавиша F10."},
+        {"Добавить цветочный гороскоп",
+         "Добавляет цветочный гороскоп в общий отчёт или убирает его оттуда. Клавиша F11."},
+    };
+    for (int s = 0; s < kSystemCount; ++s)
+        describe(checkBox(s), QString::fromUtf8(kMarks[s].name),
+                 QString::fromUtf8(kMarks[s].description));
+    describe(SpeedButton7, QStringLiteral("Все гороскопы"),
+             QStringLiteral("Добавляет в общий отчёт все гороскопы, а когда добавлены все — "
+                            "убирает их. Клавиша F12."));
+
+    // The title.
+    describe(Image1, QStringLiteral("Логотип ЛУНОРИС"), QStringLiteral("Название программы."));
+    describe(Animate1, QStringLiteral("Заставка ЛУНОРИС"),
+             QStringLiteral("Анимированное название программы."));
+
+    // The signs of the date: the strips name them, the pictures show them.
+    Panel9->setAccessibleDescription(QStringLiteral("Знак зодиака для даты рождения."));
+    Panel10->setAccessibleDescription(
+        QStringLiteral("Животное восточного календаря для года рождения."));
+    auto* zodiacName = new CaptionNamer(Panel9, QStringLiteral("Знак зодиака"));
+    auto* animalName = new CaptionNamer(Panel10, QStringLiteral("Животное года"));
+    // Connected after the date command (connectCommands), so the strips already show the new
+    // signs when the names are updated.
+    connect(DateTimePicker1, &QDateEdit::dateChanged, this, [zodiacName, animalName] {
+        zodiacName->update();
+        animalName->update();
+    });
+
+    // The picture stacks are indexed like the sign tables (see Button6Click).
+    for (int i = 0; i < kZodiacCount; ++i)
+        describe(zodiacPictures[i],
+                 QStringLiteral("Знак зодиака: ") + spoken(text(kZodiacSigns[i].name)),
+                 QStringLiteral("Картинка знака зодиака."));
+    for (int i = 0; i < kEasternCount; ++i)
+        describe(animalPictures[i],
+                 QStringLiteral("Животное года: ") + spoken(text(kEasternSigns[i].nominative)),
+                 QStringLiteral("Картинка животного восточного календаря."));
+}
 
 }  // namespace lunoris

@@ -1,4 +1,101 @@
+#include "about/about_box.h"
+#include "support/test_support.h"
+#include "toolkit/picture.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QPushButton>
 #include <QTest>
-class T : public QObject { Q_OBJECT };
-QTEST_MAIN(T)
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QTimer>
+
+using namespace lunoris;
+using namespace lunoris::test;
+
+class TestAbout : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { setUpApplication(); }
+
+    void content() {
+        TForm2 box;
+        QCOMPARE(box.windowTitle(), QStringLiteral("О создателе"));
+        QCOMPARE(box.size(), QSize(563, 290));
+        QCOMPARE(box.Memo1->geometry(), QRect(1, 0, 440, 289));
+        QCOMPARE(box.Image1->geometry(), QRect(440, 0, 122, 169));
+        QCOMPARE(box.Button1->geometry(), QRect(444, 261, 119, 28));
+        QCOMPARE(box.Button1->text(), QStringLiteral("Закрыть"));
+        QVERIFY(!(box.windowFlags() & Qt::WindowCloseButtonHint));
+        QVERIFY(!(box.windowFlags() & Qt::WindowSystemMenuHint));
+        QVERIFY(box.Memo1->isReadOnly());
+        QCOMPARE(box.Memo1->focusPolicy(), Qt::NoFocus);
+        QCOMPARE(box.Memo1->palette().color(QPalette::Base), QColor(0x80, 0, 0));
+        QCOMPARE(box.Memo1->palette().color(QPalette::Text), QColor(0, 0xFF, 0));
+        QVERIFY(box.Memo1->font().bold());
+
+        const QStringList lines = TForm2::textLines();
+        QCOMPARE(lines.size(), 17);
+        QCOMPARE(box.Memo1->toPlainText(), lines.join(QLatin1Char('\n')));
+        QVERIFY(lines[0].isEmpty());
+        QCOMPARE(lines[2], QString(66, QLatin1Char('-')));
+        QCOMPARE(lines[3], QStringLiteral("\"ЛУНОРИС\""));
+        QVERIFY(lines[4].startsWith(QStringLiteral("версия от ")));
+        QCOMPARE(lines[5], QString(66, QLatin1Char('-')));
+        QCOMPARE(lines[6], QStringLiteral("автор программы"));
+        QCOMPARE(lines[7], lines[7].toUpper());
+        QVERIFY(lines[8].startsWith(QStringLiteral("email: ")));
+        QCOMPARE(lines[9], QString(50, QLatin1Char('-')));
+        QVERIFY(lines[10].contains(QStringLiteral("  ")));
+        QVERIFY(lines[11].endsWith(QLatin1Char(' ')));
+        QCOMPARE(lines[12], QStringLiteral("каих бы то нибыло проблем в результате ее "));
+        QCOMPARE(lines[13], QStringLiteral("использования"));
+        QVERIFY(lines[14].isEmpty());
+        QVERIFY(lines[15].endsWith(QLatin1Char(' ')));
+        for (QTextBlock block = box.Memo1->document()->begin(); block.isValid(); block = block.next())
+            QCOMPARE(block.blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+        QVERIFY(!box.Image1->image().isNull());
+    }
+
+    // The box opens modally from the help menu; Enter or Space closes it, Esc does not.
+    void opensAndCloses_data() {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Enter") << int(Qt::Key_Return);
+        QTest::newRow("Space") << int(Qt::Key_Space);
+    }
+    void opensAndCloses() {
+        QFETCH(int, key);
+        TempCurrentDir cwd;
+        fillDataFolder(cwd.path());
+        auto started = startWindow();
+        TForm1& f = *started->form;
+        TForm2 box(&f);
+        f.setAboutBox(&box);
+        f.show();
+        QVERIFY(QTest::qWaitForWindowActive(&f));
+        for (int round = 0; round < 2; ++round) {  // a second opening shows the same
+            bool escKept = false;
+            bool focused = false;
+            bool active = false;
+            QTimer::singleShot(0, &box, [&] {
+                active = QTest::qWaitFor([&] { return QApplication::activeWindow() == &box; });
+                focused = box.Button1->hasFocus();
+                QTest::keyClick(&box, Qt::Key_Escape);
+                escKept = box.isVisible();
+                // While the box is open, the main window's keys do nothing.
+                QTest::keyClick(&box, Qt::Key_F7);
+                QTest::keyClick(box.Button1, static_cast<Qt::Key>(key));
+            });
+            f.N22->trigger();
+            QVERIFY(active);
+            QVERIFY(escKept);
+            QVERIFY(focused);
+            QVERIFY(!box.isVisible());
+            QCOMPARE(f.HoroscopeMarks[0], 0);
+            QCOMPARE(box.Memo1->toPlainText(), TForm2::textLines().join(QLatin1Char('\n')));
+        }
+    }
+};
+
+QTEST_MAIN(TestAbout)
 #include "test_about.moc"
