@@ -23,9 +23,8 @@ using lunoris::fuzz::fail;
 namespace {
 
 void dump(const char* what, const Preferences& p) {
-    std::fprintf(stderr,
-                 "%s: %d %d %d %d %d %d %d %d %d %d text font \"%s\" button font \"%s\"\n", what,
-                 p.AnimationOff, p.CalendarStyle, p.TextColour, p.TextAreaColour,
+    std::fprintf(stderr, "%s: %d %d %d %d %d %d %d %d %d %d text font \"%s\" button font \"%s\"\n",
+                 what, p.AnimationOff, p.CalendarStyle, p.TextColour, p.TextAreaColour,
                  p.ButtonCaptionColour, p.TextFontSize, p.TextFontStyle, p.ButtonFontSize,
                  p.ButtonFontStyle, p.ButtonStyle,
                  p.TextFontName.toUtf8().toPercentEncoding(" ").constData(),

@@ -26,8 +26,9 @@ for tool in clang clang++ cmake; do
   fi
 done
 
-echo "== building the fuzz targets in $build"
 mkdir -p "$build"
+build="$(cd "$build" && pwd)"
+echo "== building the fuzz targets in $build"
 CC=clang CXX=clang++ cmake -S "$here/standalone" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   >"$build/configure.log" 2>&1 || { cat "$build/configure.log" >&2; exit 1; }
 cmake --build "$build" -j"$(nproc)"
