@@ -100,13 +100,10 @@ void TForm1::connectCommands() {
     command(N15, &TForm1::Button1Click);
     command(N34, &TForm1::SpeedButton7Click);
 
-    void (TForm1::*const shows[6])() = {&TForm1::SpeedButton1Click, &TForm1::SpeedButton2Click,
-                                        &TForm1::SpeedButton3Click, &TForm1::SpeedButton4Click,
-                                        &TForm1::SpeedButton5Click, &TForm1::Button1Click};
     for (int row = 0; row < 6; ++row) {
         for (QToolButton* button : {glyphButtons_[row], captionButtons_[row]}) {
             connect(button, &QToolButton::clicked, this,
-                    [this, handler = shows[row]] { run([&] { (this->*handler)(); }); });
+                    [this, row] { run([&] { showCommand(row); }); });
             button->installEventFilter(this);
         }
     }

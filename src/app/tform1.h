@@ -110,6 +110,8 @@ public:
     void Button4Click() { LoadHoroscope(HoroscopeSystem::Zodiac, LoadTarget::Scratch); }
     void Button5Click() { LoadHoroscope(HoroscopeSystem::Druid, LoadTarget::Scratch); }
     void Button7Click() { LoadHoroscope(HoroscopeSystem::Floral, LoadTarget::Scratch); }
+    void scratchLoad(int system);  // Button2Click .. Button7Click by system
+    void showCommand(int row);     // the command of a row of show buttons
 
     // Marks.
     void CheckBoxClick(int system);       // CheckBox1Click .. CheckBox5Click

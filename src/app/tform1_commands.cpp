@@ -81,13 +81,10 @@ void TForm1::Button1Click() {
     block.write(characteristicBlock(birthDate, signCaptions, zodiacAttributes));
     block.close();
 
-    void (TForm1::*const scratchLoads[kSystemCount])() = {
-        &TForm1::Button2Click, &TForm1::Button3Click, &TForm1::Button4Click,
-        &TForm1::Button5Click, &TForm1::Button7Click};
     for (int s = 0; s < kSystemCount; ++s) {
         if (HoroscopeMarks[s] != 1)
             continue;
-        (this->*scratchLoads[s])();
+        scratchLoad(s);
         OutputFile horoscope(report, OutputFile::Append);
         horoscope.write(horoscopeBlock(Memo2));
         horoscope.close();
@@ -96,6 +93,49 @@ void TForm1::Button1Click() {
     showText(Memo1, readTextFile(kReportFile));
     ::unlink(QFile::encodeName(report).constData());  // a file that stays harms nobody
     MarkGuards.fill(0);
+}
+
+void TForm1::scratchLoad(int system) {
+    switch (system) {
+        case 0:
+            Button2Click();
+            break;
+        case 1:
+            Button3Click();
+            break;
+        case 2:
+            Button4Click();
+            break;
+        case 3:
+            Button5Click();
+            break;
+        default:
+            Button7Click();
+            break;
+    }
+}
+
+void TForm1::showCommand(int row) {
+    switch (row) {
+        case 0:
+            SpeedButton1Click();
+            break;
+        case 1:
+            SpeedButton2Click();
+            break;
+        case 2:
+            SpeedButton3Click();
+            break;
+        case 3:
+            SpeedButton4Click();
+            break;
+        case 4:
+            SpeedButton5Click();
+            break;
+        default:
+            Button1Click();
+            break;
+    }
 }
 
 // Marks.

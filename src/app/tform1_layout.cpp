@@ -302,8 +302,10 @@ void TForm1::createControls() {
     for (QToolButton* caption : captionButtons_)
         caption->hide();
 
-    // Tab order: the date picker first, then the horoscope view.
+    // Tab order: the date picker first, then the horoscope view; the picker has the focus when
+    // the window opens.
     setTabOrder(DateTimePicker1, Memo1);
+    DateTimePicker1->setFocus();
 }
 
 void TForm1::createMenus() {

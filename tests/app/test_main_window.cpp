@@ -255,6 +255,19 @@ private slots:
         QCOMPARE(f.Panel1->x(), 176);
     }
 
+    void pickerHasTheFocusAtFirst() {
+        auto started = start();
+        TForm1& f = *started->form;
+        f.show();
+        QVERIFY(QTest::qWaitForWindowActive(&f));
+        QVERIFY(f.DateTimePicker1->hasFocus());
+        QWidget* next = f.DateTimePicker1->nextInFocusChain();
+        while (next && (next->focusPolicy() == Qt::NoFocus || !next->isVisible() ||
+                        f.DateTimePicker1->isAncestorOf(next)))
+            next = next->nextInFocusChain();
+        QVERIFY(next == f.Memo1 || f.Memo1->isAncestorOf(next));
+    }
+
     void escClosesAndSaves() {
         auto started = start();
         TForm1& f = *started->form;
