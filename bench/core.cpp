@@ -45,9 +45,10 @@ void signLookups(int repetitions) {
             sweeps.push_back(us);
     }
     const double m = bench::median(sweeps);
-    std::printf("{\"bench\":\"sign_lookups_year\",\"median_us\":%.2f,\"ns_per_day\":%.1f,"
-                "\"days\":%zu,\"repetitions\":%d}\n",
-                m, m * 1000.0 / double(days.size()), days.size(), repetitions);
+    std::printf(
+        "{\"bench\":\"sign_lookups_year\",\"median_us\":%.2f,\"ns_per_day\":%.1f,"
+        "\"days\":%zu,\"repetitions\":%d}\n",
+        m, m * 1000.0 / double(days.size()), days.size(), repetitions);
 }
 
 // 20 KB of Windows-1251 text in CR LF lines, written for this measurement.
@@ -90,10 +91,11 @@ bool horoscopeLoad(int repetitions) {
     QDir::setCurrent(previous);
     if (characters != bytes.size())
         return false;
-    std::printf("{\"bench\":\"horoscope_load_20k\",\"median_us\":%.2f,\"p90_us\":%.2f,"
-                "\"bytes\":%lld,\"repetitions\":%d}\n",
-                bench::median(loads), bench::percentile(loads, 0.9),
-                static_cast<long long>(bytes.size()), repetitions);
+    std::printf(
+        "{\"bench\":\"horoscope_load_20k\",\"median_us\":%.2f,\"p90_us\":%.2f,"
+        "\"bytes\":%lld,\"repetitions\":%d}\n",
+        bench::median(loads), bench::percentile(loads, 0.9), static_cast<long long>(bytes.size()),
+        repetitions);
     return true;
 }
 

@@ -20,10 +20,10 @@
 #include <QStringDecoder>
 #include <QTemporaryDir>
 
-#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cstdio>
 
 namespace {
 
@@ -156,13 +156,13 @@ int main(int argc, char* argv[]) {
         settle();
     }
 
-    std::printf("{\"bench\":\"date_change\",\"median_us\":%.1f,\"p10_us\":%.1f,\"p90_us\":%.1f,"
-                "\"floor_median_us\":%.1f,\"floor_p10_us\":%.1f,\"floor_p90_us\":%.1f,"
-                "\"repetitions\":%d,\"mean_report_bytes\":%lld,\"platform\":\"%s\"}\n",
-                bench::median(program), bench::percentile(program, 0.1),
-                bench::percentile(program, 0.9), bench::median(floor),
-                bench::percentile(floor, 0.1), bench::percentile(floor, 0.9), repetitions,
-                static_cast<long long>(reportBytes / repetitions),
-                qPrintable(QGuiApplication::platformName()));
+    std::printf(
+        "{\"bench\":\"date_change\",\"median_us\":%.1f,\"p10_us\":%.1f,\"p90_us\":%.1f,"
+        "\"floor_median_us\":%.1f,\"floor_p10_us\":%.1f,\"floor_p90_us\":%.1f,"
+        "\"repetitions\":%d,\"mean_report_bytes\":%lld,\"platform\":\"%s\"}\n",
+        bench::median(program), bench::percentile(program, 0.1), bench::percentile(program, 0.9),
+        bench::median(floor), bench::percentile(floor, 0.1), bench::percentile(floor, 0.9),
+        repetitions, static_cast<long long>(reportBytes / repetitions),
+        qPrintable(QGuiApplication::platformName()));
     return 0;
 }

@@ -6,11 +6,11 @@
 #include <QMetaObject>
 #include <QWidget>
 
+#include <sys/resource.h>
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <sys/resource.h>
-#include <unistd.h>
 
 namespace bench {
 
@@ -40,7 +40,9 @@ double procStatAgeMs() {
 
 }  // namespace
 
-std::int64_t monotonicNs() { return clockNs(CLOCK_MONOTONIC); }
+std::int64_t monotonicNs() {
+    return clockNs(CLOCK_MONOTONIC);
+}
 
 StartupProbe::StartupProbe(const char* program, std::int64_t mainNs)
     : program_(program), mainNs_(mainNs) {}
@@ -56,7 +58,8 @@ bool StartupProbe::eventFilter(QObject* watched, QEvent* event) {
         firstPaintNs_ = monotonicNs();
         // The rest of the window paints in the same pass and is flushed after it: a queued call
         // runs once that pass has ended.
-        QMetaObject::invokeMethod(this, [this] { finish(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { finish(); }, Qt::QueuedConnection);
     }
     return false;
 }
@@ -74,15 +77,22 @@ void StartupProbe::finish() {
         beforeMainMs = double(mainNs_ - std::strtoll(spawn, nullptr, 10)) / 1e6;
     const double mainToPaintMs = double(paintedNs - mainNs_) / 1e6;
     const double statBeforeMainMs = statAgeMs - mainToPaintMs;
-    const double startupMs =
-        (beforeMainMs >= 0 ? beforeMainMs : statBeforeMainMs) + mainToPaintMs;
+    const double startupMs = (beforeMainMs >= 0 ? beforeMainMs : statBeforeMainMs) + mainToPaintMs;
 
-    std::printf("{\"program\":\"%s\",\"startup_ms\":%.3f,\"before_main_ms\":%.3f,"
-                "\"stat_before_main_ms\":%.3f,\"main_to_first_paint_ms\":%.3f,"
-                "\"main_to_painted_ms\":%.3f,\"maxrss_kb\":%ld}\n",
-                program_, startupMs, beforeMainMs, statBeforeMainMs,
-                double(firstPaintNs_ - mainNs_) / 1e6, mainToPaintMs, usage.ru_maxrss);
+    std::printf(
+        "{\"program\":\"%s\",\"startup_ms\":%.3f,\"before_main_ms\":%.3f,"
+        "\"stat_before_main_ms\":%.3f,\"main_to_first_paint_ms\":%.3f,"
+        "\"main_to_painted_ms\":%.3f,\"maxrss_kb\":%ld}\n",
+        program_, startupMs, beforeMainMs, statBeforeMainMs, double(firstPaintNs_ - mainNs_) / 1e6,
+        mainToPaintMs, usage.ru_maxrss);
     std::fflush(stdout);
+    // For finding where the memory goes: the mappings as they stand at the first paint.
+    if (const char* smaps = std::getenv("BENCH_SMAPS")) {
+        QFile in(QStringLiteral("/proc/self/smaps"));
+        QFile out(QString::fromLocal8Bit(smaps));
+        if (in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly))
+            out.write(in.readAll());
+    }
     // Nothing after the first paint is measured: leave without the shutdown (and without
     // saving the settings, which a close would do).
     _exit(0);
