@@ -21,6 +21,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QTimer>
 #include <QToolButton>
 
 namespace lunoris {
@@ -29,7 +30,6 @@ TForm1::TForm1(Dialogs& dialogs, QWidget* parent) : QMainWindow(parent), dialogs
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(applicationTitle() +
                    QStringLiteral("    (автор программы команда «Лунорис»)"));
-    setWindowIcon(QIcon(QStringLiteral(":/assets/icon.png")));
     setMinimumSize(kDesignClient.width(), 300);
     fontDialog1Font = QFont(QStringLiteral("MS Sans Serif"), 8);
     fontDialog2Font = fontDialog1Font;
@@ -236,6 +236,12 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
             }
             break;
         }
+        case QEvent::Paint:
+            if (!painted_ && watched == this) {
+                painted_ = true;
+                QTimer::singleShot(0, this, [this] { afterFirstPaint(); });
+            }
+            break;
         case QEvent::MouseMove:
             for (int s = 0; s < kSystemCount; ++s) {
                 if (watched == checkBox(s))
@@ -256,6 +262,15 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
             break;
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+void TForm1::afterFirstPaint() {
+    setWindowIcon(QIcon(QStringLiteral(":/assets/icon.png")));
+    styleCalendar();
+    if (clipPending_) {
+        clipPending_ = false;
+        run([&] { startClip(); });
+    }
 }
 
 void TForm1::N22Click() {

@@ -173,7 +173,11 @@ private:
     void setTextFontSize(QAction* item, int size);
     void applyStartupPreferences();
     void applyAnimationChoice();
+    void startClip();
     void animationFailed();
+    // What can wait until the window has been drawn once: the clip, the calendar, the icon.
+    void afterFirstPaint();
+    void styleCalendar();
     void showText(QPlainTextEdit* view, const QByteArray& bytes);
 
     Dialogs& dialogs_;
@@ -182,7 +186,8 @@ private:
     std::array<QToolButton*, 6> captionButtons_{};
     std::array<QFrame*, 5> rowSeparators_{};
     QList<QKeySequence> windowShortcuts_;
-    bool closing_ = false;
+    bool painted_ = false;
+    bool clipPending_ = false;
 
 public:
     void setAboutBox(QWidget* box) { aboutBox_ = box; }

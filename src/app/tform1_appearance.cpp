@@ -50,6 +50,7 @@ void setFontFromPreferences(QFont& font, std::int32_t style, std::int32_t size,
 
 void TForm1::N6Click() {
     DateTimePicker1->setCalendarPopup(true);
+    styleCalendar();
     N6->setChecked(true);
     N7->setChecked(false);
     preferences.CalendarStyle = 1;
@@ -157,17 +158,28 @@ void TForm1::N52Click() {
     N52->setChecked(true);
     N53->setChecked(false);
     Animate1->show();
-    if (!Animate1->isPlaying()) {
-        if (!Animate1->open(kClipFile)) {
-            animationFailed();
-            return;
-        }
-        Animate1->play();
-    }
     preferences.AnimationOff = 0;
+    if (Animate1->isPlaying())
+        return;
+    // The clip and its decoder load once the window has been drawn, so the window shows at once;
+    // until then the player is empty and the logo beneath it shows.
+    if (!painted_) {
+        clipPending_ = true;
+        return;
+    }
+    startClip();
+}
+
+void TForm1::startClip() {
+    if (!Animate1->open(kClipFile)) {
+        animationFailed();
+        return;
+    }
+    Animate1->play();
 }
 
 void TForm1::N53Click() {
+    clipPending_ = false;
     Animate1->close();
     Animate1->hide();
     N52->setChecked(false);

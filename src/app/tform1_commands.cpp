@@ -76,22 +76,20 @@ void TForm1::showText(QPlainTextEdit* view, const QByteArray& bytes) {
 }
 
 void TForm1::Button1Click() {
-    const QString report = resolvePath(kReportFile);
-    OutputFile block(report, OutputFile::Create);
-    block.write(characteristicBlock(birthDate, signCaptions, zodiacAttributes));
-    block.close();
-
+    // The report file is the program's own: it is written under exactly this name. Each block
+    // is written as soon as it is ready, so a report that stops leaves the blocks before it.
+    OutputFile report(kReportFile);
+    report.write(characteristicBlock(birthDate, signCaptions, zodiacAttributes));
     for (int s = 0; s < kSystemCount; ++s) {
         if (HoroscopeMarks[s] != 1)
             continue;
         scratchLoad(s);
-        OutputFile horoscope(report, OutputFile::Append);
-        horoscope.write(horoscopeBlock(Memo2));
-        horoscope.close();
+        report.write(horoscopeBlock(Memo2));
     }
+    report.close();
 
     showText(Memo1, readTextFile(kReportFile));
-    ::unlink(QFile::encodeName(report).constData());  // a file that stays harms nobody
+    ::unlink(QFile::encodeName(kReportFile).constData());  // a file that stays harms nobody
     MarkGuards.fill(0);
 }
 

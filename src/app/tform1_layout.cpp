@@ -185,17 +185,6 @@ void TForm1::createControls() {
     if (auto* editor = DateTimePicker1->findChild<QLineEdit*>())
         editor->setContextMenuPolicy(Qt::NoContextMenu);  // the window's pop-up menu instead
     DateTimePicker1->setFocusPolicy(Qt::StrongFocus);
-    QCalendarWidget* calendar = DateTimePicker1->calendarWidget();
-    calendar->setObjectName(QStringLiteral("DateTimePicker1Calendar"));
-    calendar->setStyleSheet(QStringLiteral(
-        "QCalendarWidget QWidget#qt_calendar_navigationbar { background-color: #800000; }"
-        "QCalendarWidget QToolButton { color: white; background-color: #800000; }"
-        "QCalendarWidget QAbstractItemView:enabled { background-color: #A0A0A4; color: blue;"
-        " selection-background-color: #800000; selection-color: white; }"));
-    QTextCharFormat header;
-    header.setBackground(QColor(0xA0, 0xA0, 0xA4));
-    header.setForeground(Qt::blue);
-    calendar->setHeaderTextFormat(header);
 
     // The show buttons, two faces of the same six commands, and the marks.
     static const char* const kFaces[6] = {"japanese", "chinese", "zodiac", "druid", "floral",
@@ -306,6 +295,25 @@ void TForm1::createControls() {
     // the window opens.
     setTabOrder(DateTimePicker1, Memo1);
     DateTimePicker1->setFocus();
+}
+
+void TForm1::styleCalendar() {
+    // Building the drop-down calendar waits until the window has been drawn.
+    if (!painted_ || !DateTimePicker1->calendarPopup())
+        return;
+    QCalendarWidget* calendar = DateTimePicker1->calendarWidget();
+    if (!calendar || calendar->objectName() == QLatin1String("DateTimePicker1Calendar"))
+        return;
+    calendar->setObjectName(QStringLiteral("DateTimePicker1Calendar"));
+    calendar->setStyleSheet(QStringLiteral(
+        "QCalendarWidget QWidget#qt_calendar_navigationbar { background-color: #800000; }"
+        "QCalendarWidget QToolButton { color: white; background-color: #800000; }"
+        "QCalendarWidget QAbstractItemView:enabled { background-color: #A0A0A4; color: blue;"
+        " selection-background-color: #800000; selection-color: white; }"));
+    QTextCharFormat header;
+    header.setBackground(QColor(0xA0, 0xA0, 0xA4));
+    header.setForeground(Qt::blue);
+    calendar->setHeaderTextFormat(header);
 }
 
 void TForm1::createMenus() {

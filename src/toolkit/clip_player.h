@@ -11,6 +11,8 @@
 // Frames are decoded as they are first shown and kept for the following loops.
 namespace lunoris {
 
+class ClipDecoder;
+
 class ClipPlayer : public QWidget {
     Q_OBJECT
 public:
@@ -40,11 +42,10 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    struct Decoder;
     void advance();
     bool decodeNext();
 
-    std::unique_ptr<Decoder> decoder_;
+    std::unique_ptr<ClipDecoder> decoder_;
     QList<QImage> frames_;
     bool complete_ = false;
     int current_ = 0;

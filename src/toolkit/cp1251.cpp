@@ -5,13 +5,16 @@
 
 namespace lunoris {
 
+// One converter each for the whole run: the code page keeps no state between texts.
 QString fromCp1251(const QByteArray& bytes) {
-    QStringDecoder decoder("windows-1251");
+    static QStringDecoder decoder("windows-1251");
+    decoder.resetState();
     return decoder.decode(bytes);
 }
 
 QByteArray toCp1251(const QString& text) {
-    QStringEncoder encoder("windows-1251");
+    static QStringEncoder encoder("windows-1251");
+    encoder.resetState();
     return encoder.encode(text);
 }
 

@@ -34,6 +34,9 @@ QString matchEntry(const QString& dir, const QString& name) {
 }  // namespace
 
 QString resolvePath(const QString& relative) {
+    // Names as written are the common case: one look at the whole path settles it.
+    if (exists(QFile::encodeName(relative)))
+        return QDir::currentPath() + QLatin1Char('/') + relative;
     QString path = QDir::currentPath();
     bool found = true;  // once a component is missing, the rest cannot be matched
     const QStringList parts = relative.split(QLatin1Char('/'), Qt::SkipEmptyParts);
@@ -50,10 +53,16 @@ QString resolvePath(const QString& relative) {
 }
 
 QByteArray readTextFile(const QString& relative) {
-    const QString full = resolvePath(relative);
-    const int fd = ::open(QFile::encodeName(full).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        throw CannotOpenError(full, errno);
+    int fd = ::open(QFile::encodeName(relative).constData(), O_RDONLY | O_CLOEXEC);
+    QString full;
+    if (fd < 0) {
+        // Another letter case, or missing: match the names, and name the full path if it fails.
+        full = resolvePath(relative);
+        fd = ::open(QFile::encodeName(full).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            throw CannotOpenError(full, errno);
+    }
+    const auto fullPath = [&] { return full.isEmpty() ? resolvePath(relative) : full; };
 
     QByteArray bytes;
     int err = 0;
@@ -87,7 +96,7 @@ QByteArray readTextFile(const QString& relative) {
     }
     ::close(fd);
     if (err != 0)
-        throw CannotOpenError(full, err);
+        throw CannotOpenError(fullPath(), err);
     if (tooLarge)
         throw CapacityError();
 
@@ -97,11 +106,10 @@ QByteArray readTextFile(const QString& relative) {
     return text;
 }
 
-OutputFile::OutputFile(const QString& fullPath, Mode mode) {
-    const int flags = mode == Create ? (O_WRONLY | O_CREAT | O_TRUNC) : (O_WRONLY | O_APPEND);
-    fd_ = ::open(QFile::encodeName(fullPath).constData(), flags | O_CLOEXEC, 0666);
+OutputFile::OutputFile(const QString& path) {
+    fd_ = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd_ < 0)
-        throw InOutError::fromErrno(errno, mode == Create);
+        throw InOutError::fromErrno(errno, true);
 }
 
 OutputFile::~OutputFile() {

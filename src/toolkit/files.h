@@ -18,12 +18,11 @@ constexpr qint64 kTextCapacity = 16 * 1024 * 1024;
 // cannot be opened or read, CapacityError when the text exceeds kTextCapacity.
 QByteArray readTextFile(const QString& relative);
 
-// A file written with plain system calls so that every failure keeps its errno. Throws
-// InOutError; always closes what it opened.
+// A file created (or emptied) and written with plain system calls, so that every failure keeps
+// its errno. Throws InOutError; always closes what it opened.
 class OutputFile {
 public:
-    enum Mode { Create, Append };
-    OutputFile(const QString& fullPath, Mode mode);
+    explicit OutputFile(const QString& path);
     ~OutputFile();
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;

@@ -143,7 +143,7 @@ private slots:
         row("N181", "18", "", 0, false);
         row("N49", "Текста гороскопа", "", -1, true);
         row("N50", "Надписей кнопок", "", -1, true);
-        row("N52", "Показывать", "", 1, true);  // no clip here: the start-up tried it and failed
+        row("N52", "Показывать", "", 1, true);
         row("N53", "Не показывать", "", 0, true);
         row("N22", "О создателе", "", -1, true);
         row("N10", "Японский", "F1", -1, true);
@@ -191,6 +191,8 @@ private slots:
         QCOMPARE(names(f.N2), QStringList({"N35", "N37", "N36", "N1"}));
         QCOMPARE(names(f.N4), QStringList({"N5", "N41", "N43", "N47", "N48", "N51"}));
         QVERIFY(!f.N47->menuAction()->isVisible());
+        QVERIFY(f.N51->menuAction()->isVisible());
+        QVERIFY(showAndSettle(f));
         QVERIFY(!f.N51->menuAction()->isVisible());  // no clip in this folder
         QCOMPARE(names(f.N8), QStringList({"N10", "N16", "N11", "N17", "N12", "N18", "N13", "N19",
                                            "N14", "N20", "N15"}));

@@ -155,7 +155,7 @@ private slots:
         writeFile(dir + QStringLiteral("/basa/Save.Bmp"), kDefaultFile);
         ScriptedDialogs dialogs;
         TForm1 f(dialogs);
-        f.show();
+        QVERIFY(showAndSettle(f));
         QVERIFY(QTest::qWaitForWindowActive(&f));
         pickDate(f, QDate(2012, 8, 1));
         const QByteArray before = viewBytes(f);

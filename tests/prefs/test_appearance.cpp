@@ -36,7 +36,10 @@ class TestAppearance : public QObject {
     std::unique_ptr<Started> startWith(const QByteArray& settingsFile) {
         fillDataFolder(cwd_->path());
         writeFile(settings(), settingsFile);
-        return startWindow();
+        auto started = startWindow();
+        if (!showAndSettle(*started->form))
+            qWarning("the window did not settle");
+        return started;
     }
     static bool closeWindow(TForm1& form) {
         form.show();
@@ -53,6 +56,7 @@ private slots:
         fillDataFolder(cwd_->path());
         auto started = startWindow();
         TForm1& f = *started->form;
+        QVERIFY(showAndSettle(f));
         QCOMPARE(readFile(settings()), kDefaultFile);
         QVERIFY(started->dialogs.errors.isEmpty());
         QVERIFY(!f.SpeedButton8->isHidden());
@@ -276,7 +280,7 @@ private slots:
         QVERIFY(!f.Animate1->isPlaying());
         QVERIFY(f.N53->isChecked() && !f.N52->isChecked());
         QCOMPARE(f.preferences.AnimationOff, 1);
-        f.N52->trigger();
+        f.N52->trigger();  // the window is drawn: the clip starts at once
         QVERIFY(!f.Animate1->isHidden());
         QVERIFY(f.Animate1->isPlaying());
         QCOMPARE(f.Animate1->currentFrame(), 0);
@@ -306,6 +310,7 @@ private slots:
         QVERIFY(readFile(settings()).startsWith("1 1 "));
         // The next start applies "Не показывать" and the submenu is back.
         auto next = startWindow();
+        QVERIFY(showAndSettle(*next->form));
         QVERIFY(next->form->N51->menuAction()->isVisible());
         QVERIFY(next->form->N53->isChecked());
     }

@@ -1,6 +1,7 @@
 #include "support/test_support.h"
 
 #include "library/horoscope_library.h"
+#include "toolkit/clip_player.h"
 #include "toolkit/cp1251.h"
 #include "toolkit/look.h"
 
@@ -84,6 +85,13 @@ std::unique_ptr<Started> startWindow(const std::function<void(ScriptedDialogs&)>
         script(started->dialogs);
     started->form = std::make_unique<TForm1>(started->dialogs);
     return started;
+}
+
+bool showAndSettle(TForm1& form) {
+    form.show();
+    if (!QTest::qWaitForWindowExposed(&form))
+        return false;
+    return QTest::qWaitFor([&] { return form.Animate1->isPlaying() || form.Animate1->isHidden(); });
 }
 
 void pickDate(TForm1& form, const QDate& date) { form.DateTimePicker1->setDate(date); }

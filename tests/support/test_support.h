@@ -71,6 +71,9 @@ struct Started {
 };
 std::unique_ptr<Started> startWindow(const std::function<void(ScriptedDialogs&)>& script = {});
 
+// Shows the window and waits until it has been drawn and the title clip has started or given up.
+bool showAndSettle(TForm1& form);
+
 // Sets the date picker as the user would, which runs the date characteristic.
 void pickDate(TForm1& form, const QDate& date);
 
