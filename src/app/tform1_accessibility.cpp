@@ -7,7 +7,6 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
-#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QEvent>
@@ -84,8 +83,6 @@ void TForm1::describeControls() {
              QStringLiteral("Выберите дату рождения, и программа сразу покажет её характеристику. "
                             "Стрелки вверх и вниз меняют день, месяц или год, на котором стоит "
                             "курсор; кнопка справа открывает календарь."));
-    describe(DateTimePicker1->calendarWidget(), QStringLiteral("Календарь"),
-             QStringLiteral("Выбор даты рождения по календарю."));
     describe(Label3, QStringLiteral("Дата рождения"),
              QStringLiteral("Подпись к полю даты рождения."));
     Label3->setBuddy(DateTimePicker1);

@@ -129,9 +129,9 @@ void TForm1::createControls() {
 
     GroupBox1 = make<QGroupBox>(client, "GroupBox1", 3, 46, 168, 214);
     GroupBox1->setTitle(QStringLiteral(" Показать гороскоп  "));
-    GroupBox1->setStyleSheet(QStringLiteral(
-        "QGroupBox#GroupBox1 { font-family: 'Times New Roman'; font-size: 12pt; font-weight: bold;"
-        " color: red; }"));
+    // The caption's font and colour; every control inside sets its own font and colours.
+    GroupBox1->setFont(fontWithHeight(QStringLiteral("Times New Roman"), 16, true));
+    setTextColour(GroupBox1, QPalette::WindowText, Qt::red);
 
     Panel1 = make<QFrame>(client, "Panel1", 176, 0, 609, 49);
     Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
@@ -305,6 +305,8 @@ void TForm1::styleCalendar() {
     if (!calendar || calendar->objectName() == QLatin1String("DateTimePicker1Calendar"))
         return;
     calendar->setObjectName(QStringLiteral("DateTimePicker1Calendar"));
+    calendar->setAccessibleName(QStringLiteral("Календарь"));
+    calendar->setAccessibleDescription(QStringLiteral("Выбор даты рождения по календарю."));
     calendar->setStyleSheet(QStringLiteral(
         "QCalendarWidget QWidget#qt_calendar_navigationbar { background-color: #800000; }"
         "QCalendarWidget QToolButton { color: white; background-color: #800000; }"

@@ -50,6 +50,8 @@ QFont fontWithHeight(const QString& family, int heightPx, bool bold) {
     QFont font(family);
     font.setPointSize(qRound(heightPx * 72.0 / 96.0));
     font.setBold(bold);
+    // The faces the program asks for carry Cyrillic: looking for fallback faces only costs time.
+    font.setStyleStrategy(QFont::NoFontMerging);
     return font;
 }
 

@@ -63,6 +63,7 @@ private slots:
     // Every control in the show group and on the date line, shown or hidden by the button
     // style, and the controls outside them.
     void everyControlIsNamed() {
+        QVERIFY(showAndSettle(form()));  // the calendar is built once the window is drawn
         QList<QWidget*> controls;
         controls << form().Memo1 << form().Image1 << form().Animate1 << form().Panel9
                  << form().Panel10 << form().DateTimePicker1->calendarWidget() << form().GroupBox1;
