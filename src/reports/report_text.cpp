@@ -34,11 +34,10 @@ QByteArray characteristicBlock(const BirthDate& date, const SignCaptions& captio
         QStringLiteral("цвета :  ") + attributes.Colours,
         QStringLiteral("металл :  ") + attributes.Metal,
     };
-    QByteArray block = kSeparatorLine;
+    QString text;
     for (const QString& line : lines)
-        block += toCp1251(line) + "\r\n";
-    block += kSeparatorLine;
-    return block;
+        text += line + QStringLiteral("\r\n");
+    return kSeparatorLine + toCp1251(text) + kSeparatorLine;
 }
 
 QByteArray horoscopeBlock(const QByteArray& text) {

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QLibrary>
 #include <QPainter>
 
@@ -44,11 +45,15 @@ ClipPlayer::~ClipPlayer() = default;
 
 bool ClipPlayer::open(const QString& relativePath) {
     close();
+    // No file, no need for the decoder and the libraries behind it.
+    const QString path = resolvePath(relativePath);
+    if (QFileInfo(path).size() <= 0)
+        return false;
     const CreateDecoder create = decoderFactory();
     if (!create)
         return false;
     std::unique_ptr<ClipDecoder> decoder(create());
-    if (!decoder || !decoder->open(QFile::encodeName(resolvePath(relativePath))))
+    if (!decoder || !decoder->open(QFile::encodeName(path)))
         return false;
     QImage first;
     if (!decoder->next(first))
