@@ -2,35 +2,18 @@
 
 #include "startup_probe.h"
 
-#include "about/about_box.h"
-#include "app/tform1.h"
-#include "toolkit/dialogs.h"
-#include "toolkit/look.h"
+#include "app/program.h"
 
 #include <QApplication>
-#include <QLibraryInfo>
-#include <QLocale>
-#include <QTranslator>
 
 int main(int argc, char* argv[]) {
     const std::int64_t mainNs = bench::monotonicNs();
 
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("lunoris"));
-    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
-    QTranslator qtTranslations;
-    if (qtTranslations.load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
-                            QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(&qtTranslations);
-    lunoris::installFontSubstitutes();
-
-    lunoris::QtDialogs dialogs;
-    lunoris::TForm1 form1(dialogs);
-    lunoris::TForm2 form2(&form1);
-    form1.setAboutBox(&form2);
+    lunoris::Program program;
 
     bench::StartupProbe probe("lunoris", mainNs);
-    probe.watch(&form1);
-    form1.show();
+    probe.watch(&program.mainWindow());
+    program.mainWindow().show();
     return app.exec();
 }

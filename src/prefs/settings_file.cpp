@@ -128,20 +128,8 @@ bool readFile(const QString& fullPath, QByteArray& bytes, int& err) {
         ::close(fd);
         return false;
     }
-    err = 0;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            err = errno;
-            break;
-        }
-        if (n == 0)
-            break;
-        bytes.append(buffer, n);
-    }
+    bool tooLarge = false;  // no limit: a settings file of any size is read
+    err = readToEnd(fd, bytes, std::numeric_limits<qint64>::max(), tooLarge);
     if (::close(fd) != 0 && err == 0)
         err = errno;
     return true;

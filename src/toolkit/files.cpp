@@ -52,6 +52,25 @@ QString resolvePath(const QString& relative) {
     return path;
 }
 
+int readToEnd(int fd, QByteArray& bytes, qint64 limit, bool& tooLarge) {
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        if (n == 0)
+            return 0;
+        if (bytes.size() + n > limit) {
+            tooLarge = true;
+            return 0;
+        }
+        bytes.append(buffer, n);
+    }
+}
+
 QByteArray readTextFile(const QString& relative) {
     int fd = ::open(QFile::encodeName(relative).constData(), O_RDONLY | O_CLOEXEC);
     QString full;
@@ -76,23 +95,7 @@ QByteArray readTextFile(const QString& relative) {
         tooLarge = true;
     } else {
         bytes.reserve(st.st_size);
-        char buffer[65536];
-        for (;;) {
-            const ssize_t n = ::read(fd, buffer, sizeof buffer);
-            if (n < 0) {
-                if (errno == EINTR)
-                    continue;
-                err = errno;
-                break;
-            }
-            if (n == 0)
-                break;
-            if (bytes.size() + n > kTextCapacity) {
-                tooLarge = true;
-                break;
-            }
-            bytes.append(buffer, n);
-        }
+        err = readToEnd(fd, bytes, kTextCapacity, tooLarge);
     }
     ::close(fd);
     if (err != 0)

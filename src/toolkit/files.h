@@ -18,6 +18,10 @@ constexpr qint64 kTextCapacity = 16 * 1024 * 1024;
 // cannot be opened or read, CapacityError when the text exceeds kTextCapacity.
 QByteArray readTextFile(const QString& relative);
 
+// Reads an open file to its end, or until it holds more than limit bytes (then tooLarge is set).
+// Returns 0, or the errno of a failed read.
+int readToEnd(int fd, QByteArray& bytes, qint64 limit, bool& tooLarge);
+
 // A file created (or emptied) and written with plain system calls, so that every failure keeps
 // its errno. Throws InOutError; always closes what it opened.
 class OutputFile {
