@@ -73,7 +73,10 @@ void workInTempFolder() {
 }
 
 void writeTextFile(const QByteArray& bytes, qint64 size) {
-    const int fd = ::open(filePath().constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    // A new file each time: truncating one makes ext4 write it out on close, a hundred times
+    // slower.
+    ::unlink(filePath().constData());
+    const int fd = ::open(filePath().constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0)
         failSystem("open");
     for (qsizetype done = 0; done < bytes.size();) {

@@ -55,8 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (pattern.isEmpty())
         pattern = "x";
 
-    const qint64 written =
-        fileSize > kTextCapacity ? std::min<qint64>(fileSize, 1 << 16) : fileSize;
+    const qint64 written = fileSize > kTextCapacity ? 1 << 16 : fileSize;  // then the hole
     QByteArray content = pattern.repeated(written / pattern.size() + 1);
     content.truncate(written);
     fuzz::writeTextFile(content, fileSize);

@@ -34,22 +34,25 @@ CC=clang CXX=clang++ cmake -S "$here/standalone" -B "$build" -DCMAKE_BUILD_TYPE=
 cmake --build "$build" -j"$(nproc)"
 
 # Sanitizer reports must end the run; leaks are looked for at the end of each input's run.
-# A smaller quarantine keeps freed 16 MB texts from counting against -rss_limit_mb.
-export ASAN_OPTIONS="quarantine_size_mb=64:detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1"
+# AddressSanitizer's own memory must not reach -rss_limit_mb in long runs: with its default
+# quarantine (256 MB of freed blocks) or fake stacks (detect_stack_use_after_return) it grows
+# through the hours; with 16 MB it stays flat.
+export ASAN_OPTIONS="quarantine_size_mb=16:detect_leaks=1:strict_string_checks=1:check_initialization_order=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 if command -v llvm-symbolizer >/dev/null; then
   export ASAN_SYMBOLIZER_PATH="$(command -v llvm-symbolizer)"
 fi
 
-# target, longest input: a settings file is 77 bytes; the large files of fuzz_text_capacity are
-# grown from short patterns.
-targets=("settings 1024" "text 4096" "text_capacity 64")
+# target, longest input, more options: a settings file is 77 bytes; the large files of
+# fuzz_text_capacity are grown from short patterns, at a few runs a second, too few for
+# libFuzzer to lengthen its inputs step by step.
+targets=("settings 1024" "text 4096" "text_capacity 64 -len_control=0")
 
 # The artifacts folder holds the failing inputs of this run only.
 rm -rf "$build/artifacts" "$build/tmp"
 failed=()
 for entry in "${targets[@]}"; do
-  read -r name max_len <<<"$entry"
+  read -r name max_len options <<<"$entry"
   corpus="$build/corpus/$name"
   artifacts="$build/artifacts"
   work="$build/tmp"  # TMPDIR of the targets: fuzz_text writes its files there
@@ -59,7 +62,7 @@ for entry in "${targets[@]}"; do
   status=0
   # New inputs go to the first folder; the committed seeds are only read.
   TMPDIR="$work" "$build/fuzz_$name" -max_total_time="$seconds" -rss_limit_mb=512 \
-    -max_len="$max_len" -timeout=60 -print_final_stats=1 \
+    -max_len="$max_len" -timeout=60 -print_final_stats=1 ${options:-} \
     -artifact_prefix="$artifacts/${name}-" "$corpus" "$here/corpus/$name" >"$log" 2>&1 || status=$?
   if [ "$status" -ne 0 ] ||
     grep -qE 'ERROR: (AddressSanitizer|LeakSanitizer|libFuzzer)|runtime error:|PROPERTY FAILED' "$log"; then
