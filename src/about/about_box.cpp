@@ -78,7 +78,9 @@ TForm2::TForm2(QWidget* parent) : QDialog(parent) {
     connect(Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
 }
 
-void TForm2::Button1Click() { accept(); }
+void TForm2::Button1Click() {
+    accept();
+}
 
 void TForm2::keyPressEvent(QKeyEvent* event) {
     // No cancel button and no system menu: Esc does nothing here.

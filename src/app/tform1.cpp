@@ -28,8 +28,7 @@ namespace lunoris {
 
 TForm1::TForm1(Dialogs& dialogs, QWidget* parent) : QMainWindow(parent), dialogs_(dialogs) {
     setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(applicationTitle() +
-                   QStringLiteral("    (автор программы команда «Лунорис»)"));
+    setWindowTitle(applicationTitle() + QStringLiteral("    (автор программы команда «Лунорис»)"));
     setMinimumSize(kDesignClient.width(), 300);
     fontDialog1Font = QFont(QStringLiteral("MS Sans Serif"), 8);
     fontDialog2Font = fontDialog1Font;
@@ -107,10 +106,12 @@ void TForm1::connectCommands() {
             button->installEventFilter(this);
         }
     }
-    connect(SpeedButton7, &QToolButton::clicked, this, [this] { run([&] { SpeedButton7Click(); }); });
+    connect(SpeedButton7, &QToolButton::clicked, this,
+            [this] { run([&] { SpeedButton7Click(); }); });
 
     for (int s = 0; s < kSystemCount; ++s) {
-        connect(checkBox(s), &QCheckBox::clicked, this, [this, s] { run([&] { CheckBoxClick(s); }); });
+        connect(checkBox(s), &QCheckBox::clicked, this,
+                [this, s] { run([&] { CheckBoxClick(s); }); });
         checkBox(s)->installEventFilter(this);
         QAction* item = markItem(s);
         connect(item, &QAction::triggered, this, [this, item, s](bool checked) {
@@ -141,7 +142,9 @@ QAction* TForm1::markItem(int system) const {
     return items[system];
 }
 
-QSize TForm1::outerSize() const { return centralWidget()->size() + kNominalFrame; }
+QSize TForm1::outerSize() const {
+    return centralWidget()->size() + kNominalFrame;
+}
 
 void TForm1::setOuterSize(QSize outer) {
     if (QLayout* frame = layout())
@@ -172,7 +175,9 @@ void TForm1::FormCreate() {
     });
 }
 
-void TForm1::closeEvent(QCloseEvent* event) { FormClose(event); }
+void TForm1::closeEvent(QCloseEvent* event) {
+    FormClose(event);
+}
 
 void TForm1::FormClose(QCloseEvent* event) {
     if (guarded(dialogs_, this, [&] { SaveSettings(preferences); })) {
@@ -186,7 +191,9 @@ void TForm1::FormClose(QCloseEvent* event) {
         event->ignore();
 }
 
-void TForm1::N1Click() { close(); }
+void TForm1::N1Click() {
+    close();
+}
 
 void TForm1::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
@@ -203,7 +210,9 @@ void TForm1::FormResize() {
         setOuterSize(*result.outer);
 }
 
-void TForm1::DateTimePicker1Change() { Button6Click(); }
+void TForm1::DateTimePicker1Change() {
+    Button6Click();
+}
 
 void TForm1::contextMenuEvent(QContextMenuEvent* event) {
     // A right click opens the pop-up menu when the button is released (FormMouseUp); the menu

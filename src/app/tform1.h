@@ -69,8 +69,8 @@ public:
     QLabel* Label3;
     QDateEdit* DateTimePicker1;
     QToolButton *SpeedButton1, *SpeedButton2, *SpeedButton3, *SpeedButton4, *SpeedButton5,
-        *SpeedButton6, *SpeedButton7, *SpeedButton8, *SpeedButton9, *SpeedButton10,
-        *SpeedButton11, *SpeedButton12, *SpeedButton13;
+        *SpeedButton6, *SpeedButton7, *SpeedButton8, *SpeedButton9, *SpeedButton10, *SpeedButton11,
+        *SpeedButton12, *SpeedButton13;
     QCheckBox *CheckBox1, *CheckBox2, *CheckBox3, *CheckBox4, *CheckBox5;
     QFrame *Panel2, *Panel3, *Panel4, *Panel5, *Panel6, *Panel7;
     std::array<Picture*, 12> zodiacPictures{};  // Image2 .. Image13
@@ -114,12 +114,12 @@ public:
     void showCommand(int row);     // the command of a row of show buttons
 
     // Marks.
-    void CheckBoxClick(int system);       // CheckBox1Click .. CheckBox5Click
-    void MarkItemClick(int system);       // N24Click .. N28Click
+    void CheckBoxClick(int system);  // CheckBox1Click .. CheckBox5Click
+    void MarkItemClick(int system);  // N24Click .. N28Click
     void SpeedButton7Click();
-    void CheckBoxMouseMove(int system);   // CheckBox1MouseMove .. CheckBox5MouseMove
-    void ShowButtonMouseMove(int row);    // SpeedButton1MouseMove .. SpeedButton6MouseMove
-    void CheckBoxMouseUp();               // CheckBox1MouseUp .. CheckBox5MouseUp
+    void CheckBoxMouseMove(int system);  // CheckBox1MouseMove .. CheckBox5MouseMove
+    void ShowButtonMouseMove(int row);   // SpeedButton1MouseMove .. SpeedButton6MouseMove
+    void CheckBoxMouseUp();              // CheckBox1MouseUp .. CheckBox5MouseUp
     QString addAllText() const;
 
     // Copy and print.

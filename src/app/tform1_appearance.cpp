@@ -226,8 +226,8 @@ void TForm1::applyStartupPreferences() {
     setPaletteColour(Memo1, QPalette::Base, colourFromValue(preferences.TextAreaColour));
 
     removeLeadingSpaces(preferences.ButtonFontName);
-    setFontFromPreferences(fontDialog2Font, preferences.ButtonFontStyle,
-                           preferences.ButtonFontSize, preferences.ButtonFontName);
+    setFontFromPreferences(fontDialog2Font, preferences.ButtonFontStyle, preferences.ButtonFontSize,
+                           preferences.ButtonFontName);
     for (QToolButton* button : captionButtons_)
         button->setFont(fontDialog2Font);
     for (QToolButton* button : captionButtons_)

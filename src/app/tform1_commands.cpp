@@ -149,7 +149,9 @@ void TForm1::setBoxChecked(int system, bool checked) {
     CheckBoxClick(system);  // a change made by the program counts as a click
 }
 
-QString TForm1::addAllText() const { return N34->text(); }
+QString TForm1::addAllText() const {
+    return N34->text();
+}
 
 namespace {
 
@@ -198,7 +200,8 @@ void TForm1::CheckBoxMouseMove(int system) {
                                                      "зодиакальный гороскоп", "гороскоп друидов",
                                                      "цветочный гороскоп"};
     QCheckBox* box = checkBox(system);
-    const QString verb = box->isChecked() ? QStringLiteral("Удалить ") : QStringLiteral("Добавить ");
+    const QString verb =
+        box->isChecked() ? QStringLiteral("Удалить ") : QStringLiteral("Добавить ");
     box->setToolTip(verb + QString::fromUtf8(kNames[system]));
 }
 
@@ -231,7 +234,9 @@ void TForm1::ShowButtonMouseMove(int row) {
     captionButtons_[row]->setToolTip(hint);
 }
 
-void TForm1::CheckBoxMouseUp() { DateTimePicker1->setFocus(Qt::MouseFocusReason); }
+void TForm1::CheckBoxMouseUp() {
+    DateTimePicker1->setFocus(Qt::MouseFocusReason);
+}
 
 // Copy and print.
 
@@ -241,6 +246,8 @@ void TForm1::N35Click() {
     DateTimePicker1->setFocus(Qt::ShortcutFocusReason);
 }
 
-void TForm1::N37Click() { printHoroscope(dialogs_, this, Memo3, Memo1->toPlainText()); }
+void TForm1::N37Click() {
+    printHoroscope(dialogs_, this, Memo3, Memo1->toPlainText());
+}
 
 }  // namespace lunoris

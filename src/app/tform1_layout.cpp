@@ -8,8 +8,8 @@
 #include "toolkit/look.h"
 #include "toolkit/picture.h"
 
-#include <QCalendarWidget>
 #include <QBitmap>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QGroupBox>
@@ -146,12 +146,12 @@ void TForm1::createControls() {
     Panel11 = make<QFrame>(client, "Panel11", 4, 414, 165, 125);
     Panel10 = makeCaptionStrip(client, "Panel10", 400, QStringLiteral("Коза (Овца)"));
 
-    static const char* const kZodiacFiles[12] = {
-        "capricorn", "aquarius", "pisces", "aries", "taurus", "gemini",
-        "cancer", "leo", "virgo", "libra", "scorpio", "sagittarius"};
-    static const char* const kAnimalFiles[12] = {
-        "monkey", "rooster", "dog", "boar", "rat", "ox",
-        "tiger", "rabbit", "dragon", "snake", "horse", "ram"};
+    static const char* const kZodiacFiles[12] = {"capricorn", "aquarius", "pisces",  "aries",
+                                                 "taurus",    "gemini",   "cancer",  "leo",
+                                                 "virgo",     "libra",    "scorpio", "sagittarius"};
+    static const char* const kAnimalFiles[12] = {"monkey", "rooster", "dog",   "boar",
+                                                 "rat",    "ox",      "tiger", "rabbit",
+                                                 "dragon", "snake",   "horse", "ram"};
     for (int i = 0; i < 12; ++i) {
         auto* zodiac = new Picture(
             QStringLiteral(":/assets/zodiac/%1.jpg").arg(QLatin1String(kZodiacFiles[i])),
@@ -187,16 +187,15 @@ void TForm1::createControls() {
     DateTimePicker1->setFocusPolicy(Qt::StrongFocus);
 
     // The show buttons, two faces of the same six commands, and the marks.
-    static const char* const kFaces[6] = {"japanese", "chinese", "zodiac", "druid", "floral",
-                                          "marked"};
-    static const char* const kCaptions[6] = {"Японский", "Китайский", "Зодиакальный", "Друидов",
-                                             "Цветочный", "Отмеченные"};
+    static const char* const kFaces[6] = {"japanese", "chinese", "zodiac",
+                                          "druid",    "floral",  "marked"};
+    static const char* const kCaptions[6] = {"Японский", "Китайский", "Зодиакальный",
+                                             "Друидов",  "Цветочный", "Отмеченные"};
     static const int kRowTops[6] = {24, 56, 88, 120, 152, 184};
     static const char* const kGlyphNames[6] = {"SpeedButton1", "SpeedButton2", "SpeedButton3",
                                                "SpeedButton4", "SpeedButton5", "SpeedButton6"};
-    static const char* const kCaptionNames[6] = {"SpeedButton8", "SpeedButton9", "SpeedButton10",
-                                                 "SpeedButton11", "SpeedButton12",
-                                                 "SpeedButton13"};
+    static const char* const kCaptionNames[6] = {"SpeedButton8",  "SpeedButton9",  "SpeedButton10",
+                                                 "SpeedButton11", "SpeedButton12", "SpeedButton13"};
     const QFont captionFont = fontWithHeight(QStringLiteral("Times New Roman"), 17, true);
     for (int row = 0; row < 6; ++row) {
         QToolButton* glyph = makeSpeedButton(GroupBox1, kGlyphNames[row], kRowTops[row]);

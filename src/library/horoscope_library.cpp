@@ -36,9 +36,8 @@ QStringList horoscopeFiles(HoroscopeSystem system, const BirthDate& date, LoadTa
             files << filePath(system, kEasternSigns[easternRow(date.Year)].fileName);
             break;
         case HoroscopeSystem::Zodiac:
-            forEachMatch(kZodiacTests, date.Month, date.Day, [&](int sign) {
-                files << filePath(system, kZodiacSigns[sign].fileName);
-            });
+            forEachMatch(kZodiacTests, date.Month, date.Day,
+                         [&](int sign) { files << filePath(system, kZodiacSigns[sign].fileName); });
             break;
         case HoroscopeSystem::Druid: {
             const auto& tests = target == LoadTarget::View ? kTreeShowTests : kTreeTests;

@@ -6,11 +6,11 @@
 
 #include <QFile>
 
-#include <cerrno>
 #include <fcntl.h>
-#include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <limits>
 
 namespace lunoris {
 
@@ -20,8 +20,8 @@ Preferences Preferences::defaults() {
     Preferences p;
     p.ButtonStyle = 1;
     p.CalendarStyle = 1;
-    p.TextColour = -16777208;  // the system colour of window text
-    p.TextAreaColour = 12632256;  // silver
+    p.TextColour = -16777208;         // the system colour of window text
+    p.TextAreaColour = 12632256;      // silver
     p.ButtonCaptionColour = 8388608;  // navy
     p.TextFontSize = 14;
     p.ButtonFontSize = 14;
@@ -70,7 +70,7 @@ public:
             return;
         }
         const qsizetype start = pos_;
-        while (pos_ < n && static_cast<unsigned char>(bytes_[pos_]) > 32)
+        while (pos_<n&& static_cast<unsigned char>(bytes_[pos_])> 32)
             ++pos_;
         std::int32_t value = 0;
         if (parse(bytes_.mid(start, pos_ - start), value))

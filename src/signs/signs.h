@@ -97,7 +97,9 @@ int zodiacIndex(std::uint16_t month, std::uint16_t day);
 int treeIndex(std::uint16_t month, std::uint16_t day);
 int flowerIndex(std::uint16_t month, std::uint16_t day);
 
-inline QString text(const char* utf8) { return QString::fromUtf8(utf8); }
+inline QString text(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
 
 struct SignCaptions {
     QString YearAnimalGenitive;

@@ -17,18 +17,19 @@ using CreateDecoder = ClipDecoder* (*)();
 
 // The decoder module is looked for beside the program, then in the build and install folders.
 CreateDecoder decoderFactory() {
+    static QLibrary module;  // stays loaded for the rest of the run
     static const CreateDecoder create = []() -> CreateDecoder {
         const QStringList folders = {QCoreApplication::applicationDirPath(),
                                      QStringLiteral(LUNORIS_CLIP_MODULE_BUILD_DIR),
                                      QStringLiteral(LUNORIS_CLIP_MODULE_INSTALL_DIR)};
         for (const QString& folder : folders) {
-            auto* module = new QLibrary(folder + QStringLiteral("/lunoris_clip"));
-            if (module->load()) {
+            module.setFileName(folder + QStringLiteral("/lunoris_clip"));
+            if (module.load()) {
                 if (auto create = reinterpret_cast<CreateDecoder>(
-                        module->resolve("lunoris_create_clip_decoder")))
+                        module.resolve("lunoris_create_clip_decoder")))
                     return create;
+                module.unload();
             }
-            delete module;
         }
         return nullptr;
     }();
@@ -72,7 +73,9 @@ void ClipPlayer::play() {
     update();
 }
 
-void ClipPlayer::stop() { timer_.stop(); }
+void ClipPlayer::stop() {
+    timer_.stop();
+}
 
 void ClipPlayer::close() {
     timer_.stop();

@@ -12,7 +12,9 @@
 
 namespace lunoris {
 
-QString applicationTitle() { return QStringLiteral("ЛУНОРИС"); }
+QString applicationTitle() {
+    return QStringLiteral("ЛУНОРИС");
+}
 
 void showErrorMessage(Dialogs& dialogs, QWidget* parent, const std::exception& error) {
     const auto* own = dynamic_cast<const LunorisError*>(&error);
@@ -42,8 +44,8 @@ std::optional<QColor> QtDialogs::pickColour(QWidget* parent, const QColor& initi
 std::optional<QFont> QtDialogs::pickFont(QWidget* parent, const QFont& initial, int minSize,
                                          int maxSize) {
     bool ok = false;
-    QFont font = QFontDialog::getFont(&ok, initial, parent, QString(),
-                                      QFontDialog::DontUseNativeDialog);
+    QFont font =
+        QFontDialog::getFont(&ok, initial, parent, QString(), QFontDialog::DontUseNativeDialog);
     if (!ok)
         return std::nullopt;
     // The dialog knows no size limits; keep the size within the range this font is for.

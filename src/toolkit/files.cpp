@@ -6,10 +6,10 @@
 #include <QDir>
 #include <QRandomGenerator>
 
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
 
 namespace lunoris {
 
@@ -110,7 +110,8 @@ QByteArray readTextFile(const QString& relative) {
 }
 
 OutputFile::OutputFile(const QString& path) {
-    fd_ = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    fd_ =
+        ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd_ < 0)
         throw InOutError::fromErrno(errno, true);
 }
@@ -148,8 +149,9 @@ void replaceFile(const QString& fullPath, const QByteArray& bytes) {
     QString temp;
     int fd = -1;
     for (int attempt = 0; fd < 0; ++attempt) {
-        temp = QStringLiteral("%1/.%2.%3").arg(dir, name).arg(QRandomGenerator::global()->generate(), 8, 16,
-                                                           QLatin1Char('0'));
+        temp = QStringLiteral("%1/.%2.%3")
+                   .arg(dir, name)
+                   .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
         fd = ::open(QFile::encodeName(temp).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
                     0666);
         if (fd < 0 && (errno != EEXIST || attempt > 100))

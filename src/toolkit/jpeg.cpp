@@ -73,7 +73,8 @@ QImage decodeJpeg(const QByteArray& bytes) {
         throw LunorisError(QStringLiteral("JPEG error: empty picture"));
     Decoder decoder{};
     if (!decode(decoder, bytes))
-        throw LunorisError(QStringLiteral("JPEG error: %1").arg(QString::fromLocal8Bit(decoder.errors.message)));
+        throw LunorisError(
+            QStringLiteral("JPEG error: %1").arg(QString::fromLocal8Bit(decoder.errors.message)));
     return decoder.image;
 }
 

@@ -52,7 +52,8 @@ private slots:
         QCOMPARE(lines[13], QStringLiteral("использования"));
         QVERIFY(lines[14].isEmpty());
         QVERIFY(lines[15].endsWith(QLatin1Char(' ')));
-        for (QTextBlock block = box.Memo1->document()->begin(); block.isValid(); block = block.next())
+        for (QTextBlock block = box.Memo1->document()->begin(); block.isValid();
+             block = block.next())
             QCOMPARE(block.blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
         QVERIFY(!box.Image1->image().isNull());
     }

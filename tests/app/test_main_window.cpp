@@ -54,25 +54,24 @@ private slots:
             QTest::addRow("SpeedButton%d", row + 1)
                 << QStringLiteral("SpeedButton%1").arg(row + 1) << QRect(6, tops[row], 124, 25)
                 << true;  // style 1 shows the caption buttons
-            QTest::addRow("SpeedButton%d", row + 8)
-                << QStringLiteral("SpeedButton%1").arg(row + 8) << QRect(6, tops[row], 124, 25)
-                << false;
+            QTest::addRow("SpeedButton%d", row + 8) << QStringLiteral("SpeedButton%1").arg(row + 8)
+                                                    << QRect(6, tops[row], 124, 25) << false;
         }
         const int boxTops[5] = {26, 58, 90, 122, 152};
         for (int s = 0; s < 5; ++s)
-            QTest::addRow("CheckBox%d", s + 1) << QStringLiteral("CheckBox%1").arg(s + 1)
-                                               << QRect(145, boxTops[s], s == 0 ? 13 : 17, 20)
-                                               << false;
+            QTest::addRow("CheckBox%d", s + 1)
+                << QStringLiteral("CheckBox%1").arg(s + 1)
+                << QRect(145, boxTops[s], s == 0 ? 13 : 17, 20) << false;
         const int lineTops[5] = {51, 83, 115, 147, 179};
         for (int i = 0; i < 5; ++i)
-            QTest::addRow("Panel%d", i + 3) << QStringLiteral("Panel%1").arg(i + 3)
-                                            << QRect(4, lineTops[i], 161, 2) << false;
+            QTest::addRow("Panel%d", i + 3)
+                << QStringLiteral("Panel%1").arg(i + 3) << QRect(4, lineTops[i], 161, 2) << false;
         for (int i = 2; i <= 13; ++i)
-            QTest::addRow("Image%d", i) << QStringLiteral("Image%1").arg(i)
-                                        << QRect(6, 4, 153, 114) << true;
+            QTest::addRow("Image%d", i)
+                << QStringLiteral("Image%1").arg(i) << QRect(6, 4, 153, 114) << true;
         for (int i = 14; i <= 25; ++i)
-            QTest::addRow("Image%d", i) << QStringLiteral("Image%1").arg(i)
-                                        << QRect(6, 4, 153, 117) << true;
+            QTest::addRow("Image%d", i)
+                << QStringLiteral("Image%1").arg(i) << QRect(6, 4, 153, 117) << true;
     }
     void controls() {
         QFETCH(QString, name);
@@ -213,7 +212,8 @@ private slots:
         QTest::newRow("maximised") << QSize(1035, 700) << 296 << QSize(850, 598) << QSize();
         QTest::newRow("797") << QSize(797, 583) << 177 << QSize(612, 481) << QSize();
         QTest::newRow("798") << QSize(798, 583) << 177 << QSize(613, 481) << QSize();
-        QTest::newRow("796 changes nothing") << QSize(796, 583) << 200 << QSize(300, 300) << QSize();
+        QTest::newRow("796 changes nothing")
+            << QSize(796, 583) << 200 << QSize(300, 300) << QSize();
         QTest::newRow("795 x 600") << QSize(795, 600) << 176 << QSize(610, 484) << QSize(795, 583);
         QTest::newRow("700 x 500") << QSize(700, 500) << 176 << QSize(610, 484) << QSize(795, 583);
     }
@@ -347,7 +347,8 @@ private slots:
             QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5),
                                     widget->mapToGlobal(QPoint(5, 5)));
             QApplication::sendEvent(widget, &event);
-            QTRY_VERIFY2(f.PopupMenu1->isVisible(), qPrintable(widget->objectName() + widget->metaObject()->className()));
+            QTRY_VERIFY2(f.PopupMenu1->isVisible(),
+                         qPrintable(widget->objectName() + widget->metaObject()->className()));
             f.PopupMenu1->close();
         }
         QCOMPARE(shown.count(), 2);
@@ -359,10 +360,14 @@ private slots:
         QTest::addColumn<QString>("zodiac");
         QTest::addColumn<int>("animalImage");
         QTest::addColumn<int>("zodiacImage");
-        QTest::newRow("27 Sep 2003") << QDate(2003, 9, 27) << "КОЗА (ОВЦА)" << "ВЕСЫ" << 25 << 11;
-        QTest::newRow("1 Jan 2004") << QDate(2004, 1, 1) << "ОБЕЗЬЯНА" << "КОЗЕРОГ" << 14 << 2;
-        QTest::newRow("21 Dec 2000") << QDate(2000, 12, 21) << "ДРАКОН" << "СТРЕЛЕЦ" << 22 << 13;
-        QTest::newRow("29 Feb 2024") << QDate(2024, 2, 29) << "ДРАКОН" << "РЫБЫ" << 22 << 4;
+        QTest::newRow("27 Sep 2003") << QDate(2003, 9, 27) << "КОЗА (ОВЦА)"
+                                     << "ВЕСЫ" << 25 << 11;
+        QTest::newRow("1 Jan 2004") << QDate(2004, 1, 1) << "ОБЕЗЬЯНА"
+                                    << "КОЗЕРОГ" << 14 << 2;
+        QTest::newRow("21 Dec 2000") << QDate(2000, 12, 21) << "ДРАКОН"
+                                     << "СТРЕЛЕЦ" << 22 << 13;
+        QTest::newRow("29 Feb 2024") << QDate(2024, 2, 29) << "ДРАКОН"
+                                     << "РЫБЫ" << 22 << 4;
     }
     void dateChangeSetsCaptionsAndPictures() {
         QFETCH(QDate, date);
@@ -380,8 +385,7 @@ private slots:
             auto* picture = f.findChild<Picture*>(QStringLiteral("Image%1").arg(i));
             QCOMPARE(!picture->isHidden(), i == animalImage || i == zodiacImage);
         }
-        QVERIFY(f.Memo1->toPlainText().contains(
-            QStringLiteral("Созвездие:  ") + zodiac));
+        QVERIFY(f.Memo1->toPlainText().contains(QStringLiteral("Созвездие:  ") + zodiac));
     }
 
     void twentyThirdToTwentyFourthSeptember() {

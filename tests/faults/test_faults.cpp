@@ -13,9 +13,9 @@
 #include <QRandomGenerator>
 #include <QTest>
 
-#include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
+#include <cerrno>
 
 using namespace lunoris;
 using namespace lunoris::test;
@@ -49,14 +49,7 @@ class TestFaults : public QObject {
     QString data(const QString& relative) const {
         return cwd_->file(QStringLiteral("basa/") + relative);
     }
-    std::unique_ptr<Started> start() {
-        fillDataFolder(cwd_->path());
-        auto started = startWindow();
-        started->form->show();
-        if (!QTest::qWaitForWindowActive(started->form.get()))
-            qWarning("the window did not become active");
-        return started;
-    }
+    std::unique_ptr<Started> start() { return startActiveWindow(cwd_->path()); }
 
 private slots:
     void initTestCase() { setUpApplication(); }
@@ -94,8 +87,9 @@ private slots:
         QVERIFY(started->dialogs.errors.isEmpty());
         const QByteArray shown = normaliseLineEnds(all);
         QCOMPARE(f.Memo2, shown);  // the scratch text holds every byte
-        QCOMPARE(viewBytes(f), characteristicBlock(f.birthDate, f.signCaptions, f.zodiacAttributes) +
-                                   horoscopeBlock(shown));
+        QCOMPARE(viewBytes(f),
+                 characteristicBlock(f.birthDate, f.signCaptions, f.zodiacAttributes) +
+                     horoscopeBlock(shown));
         QTest::keyClick(&f, Qt::Key_F3);
         QCOMPARE(viewBytes(f), shown);
     }
@@ -135,7 +129,8 @@ private slots:
         QVERIFY(viewBytes(f).contains(cp1251(QStringLiteral("(5 мая 2016 г.)"))));
         f.show();
         QVERIFY(f.close());
-        // The close writes the two lines of what was read; nothing of the garbage stays beyond them.
+        // The close writes the two lines of what was read; nothing of the garbage stays beyond
+        // them.
         const QByteArray saved = readFile(data(QStringLiteral("Save.Bmp")));
         QCOMPARE(saved.count("\r\n"), 2);
         QVERIFY(saved.endsWith("\r\n"));
@@ -188,9 +183,11 @@ private slots:
             QFAIL("must run as an unprivileged user");
         QDir::setCurrent(dir);
         fillDataFolder(dir);
-        writeFile(dir + QStringLiteral("/basa/Save.Bmp"), "1 2 3 4 5 6 0 7 0 Unreadable\r\n2 X\r\n");
+        writeFile(dir + QStringLiteral("/basa/Save.Bmp"),
+                  "1 2 3 4 5 6 0 7 0 Unreadable\r\n2 X\r\n");
         QFile::setPermissions(dir + QStringLiteral("/basa/Save.Bmp"), QFileDevice::WriteOwner);
-        QFile::setPermissions(dir + QStringLiteral("/basa/Zodiac/Leo.txt"), QFileDevice::WriteOwner);
+        QFile::setPermissions(dir + QStringLiteral("/basa/Zodiac/Leo.txt"),
+                              QFileDevice::WriteOwner);
 
         ScriptedDialogs dialogs;
         TForm1 f(dialogs);
@@ -213,8 +210,8 @@ private slots:
         pickDate(f, QDate(2012, 8, 2));
         QCOMPARE(dialogs.errors.last(), QStringLiteral("File access denied."));
         QCOMPARE(viewBytes(f), before);
-        QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                       QFileDevice::ExeOwner);
+        QFile::setPermissions(
+            dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         pickDate(f, QDate(2012, 8, 3));  // usable again
         QVERIFY(viewBytes(f).contains(cp1251(QStringLiteral("(3 августа 2012 г.)"))));
         QVERIFY(f.close());

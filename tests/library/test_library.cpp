@@ -49,55 +49,55 @@ private slots:
         const auto V = LoadTarget::View;
         const auto S = LoadTarget::Scratch;
         const QDate march15(1980, 3, 15);
-        QTest::newRow("japanese 1980") << HoroscopeSystem::Japanese << V << march15
-                                       << QStringList{"basa/japan/monkey.txt"};
-        QTest::newRow("chinese 1980") << HoroscopeSystem::Chinese << S << march15
-                                      << QStringList{"basa/China/monkey.txt"};
-        QTest::newRow("zodiac 15 March") << HoroscopeSystem::Zodiac << V << march15
-                                         << QStringList{"basa/Zodiac/Pisces.txt"};
-        QTest::newRow("druid 15 March") << HoroscopeSystem::Druid << V << march15
-                                        << QStringList{"basa/Druid/linden.txt"};
-        QTest::newRow("floral 15 March") << HoroscopeSystem::Floral << V << march15
-                                         << QStringList{"basa/Floral/lily.txt"};
+        QTest::newRow("japanese 1980")
+            << HoroscopeSystem::Japanese << V << march15 << QStringList{"basa/japan/monkey.txt"};
+        QTest::newRow("chinese 1980")
+            << HoroscopeSystem::Chinese << S << march15 << QStringList{"basa/China/monkey.txt"};
+        QTest::newRow("zodiac 15 March")
+            << HoroscopeSystem::Zodiac << V << march15 << QStringList{"basa/Zodiac/Pisces.txt"};
+        QTest::newRow("druid 15 March")
+            << HoroscopeSystem::Druid << V << march15 << QStringList{"basa/Druid/linden.txt"};
+        QTest::newRow("floral 15 March")
+            << HoroscopeSystem::Floral << V << march15 << QStringList{"basa/Floral/lily.txt"};
         const QDate leap(2024, 2, 29);
-        QTest::newRow("zodiac 29 Feb") << HoroscopeSystem::Zodiac << S << leap
-                                       << QStringList{"basa/Zodiac/Pisces.txt"};
-        QTest::newRow("druid 29 Feb") << HoroscopeSystem::Druid << S << leap
-                                      << QStringList{"basa/Druid/pine.txt"};
-        QTest::newRow("floral 29 Feb") << HoroscopeSystem::Floral << V << leap
-                                       << QStringList{"basa/Floral/mimosa.txt"};
+        QTest::newRow("zodiac 29 Feb")
+            << HoroscopeSystem::Zodiac << S << leap << QStringList{"basa/Zodiac/Pisces.txt"};
+        QTest::newRow("druid 29 Feb")
+            << HoroscopeSystem::Druid << S << leap << QStringList{"basa/Druid/pine.txt"};
+        QTest::newRow("floral 29 Feb")
+            << HoroscopeSystem::Floral << V << leap << QStringList{"basa/Floral/mimosa.txt"};
         for (LoadTarget target : {V, S}) {
             const char* family = target == V ? "show" : "report";
-            QTest::addRow("oak %s", family) << HoroscopeSystem::Druid << target
-                                            << QDate(2001, 3, 21)
-                                            << QStringList{"basa/Druid/oak.txt"};
-            QTest::addRow("birch %s", family) << HoroscopeSystem::Druid << target
-                                              << QDate(2001, 6, 24)
-                                              << QStringList{"basa/Druid/birch.txt"};
-            QTest::addRow("22 Sep %s", family) << HoroscopeSystem::Druid << target
-                                               << QDate(2001, 9, 22)
-                                               << QStringList{"basa/Druid/linden.txt"};
-            QTest::addRow("20 Dec %s", family) << HoroscopeSystem::Druid << target
-                                               << QDate(2001, 12, 20)
-                                               << QStringList{"basa/Druid/fig.txt"};
-            QTest::addRow("23 Dec %s", family) << HoroscopeSystem::Druid << target
-                                               << QDate(2001, 12, 23)
-                                               << QStringList{"basa/Druid/apple.txt"};
+            QTest::addRow("oak %s", family)
+                << HoroscopeSystem::Druid << target << QDate(2001, 3, 21)
+                << QStringList{"basa/Druid/oak.txt"};
+            QTest::addRow("birch %s", family)
+                << HoroscopeSystem::Druid << target << QDate(2001, 6, 24)
+                << QStringList{"basa/Druid/birch.txt"};
+            QTest::addRow("22 Sep %s", family)
+                << HoroscopeSystem::Druid << target << QDate(2001, 9, 22)
+                << QStringList{"basa/Druid/linden.txt"};
+            QTest::addRow("20 Dec %s", family)
+                << HoroscopeSystem::Druid << target << QDate(2001, 12, 20)
+                << QStringList{"basa/Druid/fig.txt"};
+            QTest::addRow("23 Dec %s", family)
+                << HoroscopeSystem::Druid << target << QDate(2001, 12, 23)
+                << QStringList{"basa/Druid/apple.txt"};
         }
         QTest::newRow("23 Sep show") << HoroscopeSystem::Druid << V << QDate(2001, 9, 23)
                                      << QStringList{"basa/Druid/olive.txt"};
-        QTest::newRow("23 Sep report") << HoroscopeSystem::Druid << S << QDate(2001, 9, 23)
-                                       << QStringList{"basa/Druid/linden.txt",
-                                                      "basa/Druid/olive.txt"};
+        QTest::newRow("23 Sep report")
+            << HoroscopeSystem::Druid << S << QDate(2001, 9, 23)
+            << QStringList{"basa/Druid/linden.txt", "basa/Druid/olive.txt"};
         QTest::newRow("21 Dec show") << HoroscopeSystem::Druid << V << QDate(2001, 12, 21)
                                      << QStringList{"basa/Druid/beech.txt"};
         QTest::newRow("21 Dec report") << HoroscopeSystem::Druid << S << QDate(2001, 12, 21)
                                        << QStringList{"basa/Druid/fig.txt", "basa/Druid/beech.txt"};
         QTest::newRow("22 Dec show") << HoroscopeSystem::Druid << V << QDate(2001, 12, 22)
                                      << QStringList{"basa/Druid/beech.txt"};
-        QTest::newRow("22 Dec report") << HoroscopeSystem::Druid << S << QDate(2001, 12, 22)
-                                       << QStringList{"basa/Druid/apple.txt",
-                                                      "basa/Druid/beech.txt"};
+        QTest::newRow("22 Dec report")
+            << HoroscopeSystem::Druid << S << QDate(2001, 12, 22)
+            << QStringList{"basa/Druid/apple.txt", "basa/Druid/beech.txt"};
         QTest::newRow("31 Dec 2003") << HoroscopeSystem::Japanese << V << QDate(2003, 12, 31)
                                      << QStringList{"basa/japan/ewe.txt"};
         QTest::newRow("1 Jan 2004") << HoroscopeSystem::Japanese << V << QDate(2004, 1, 1)
@@ -170,7 +170,8 @@ private slots:
                          .arg(QDir::currentPath()));
         }
         QDir().mkpath(QStringLiteral("basa/Druid/oak.txt"));  // a folder where a file should be
-        QVERIFY_THROWS_EXCEPTION(CannotOpenError, readTextFile(QStringLiteral("basa/Druid/oak.txt")));
+        QVERIFY_THROWS_EXCEPTION(CannotOpenError,
+                                 readTextFile(QStringLiteral("basa/Druid/oak.txt")));
     }
 
     void capacity() {

@@ -85,7 +85,8 @@ private slots:
     }
 
     void namesLoseTheirLeadingSpaces() {
-        auto started = startWith("1 1 -16777208 12632256 8388608 14 0 14 0    Arial\r\n2 Tahoma\r\n");
+        auto started =
+            startWith("1 1 -16777208 12632256 8388608 14 0 14 0    Arial\r\n2 Tahoma\r\n");
         TForm1& f = *started->form;
         QCOMPARE(f.preferences.TextFontName, QStringLiteral("Arial"));
         QCOMPARE(f.preferences.ButtonFontName, QStringLiteral("Tahoma"));
@@ -97,7 +98,8 @@ private slots:
     }
 
     void storedFontsAndColours() {
-        auto started = startWith("1 1 255 16711680 65280 18 3 11 2 Liberation Serif\r\n1 DejaVu Sans\r\n");
+        auto started =
+            startWith("1 1 255 16711680 65280 18 3 11 2 Liberation Serif\r\n1 DejaVu Sans\r\n");
         TForm1& f = *started->form;
         QCOMPARE(f.Memo1->palette().color(QPalette::Text), QColor(255, 0, 0));
         QCOMPARE(f.Memo1->palette().color(QPalette::Base), QColor(0, 0, 255));
@@ -125,8 +127,9 @@ private slots:
         QFETCH(bool, captionsShown);
         QFETCH(bool, flat);
         QFETCH(bool, separators);
-        auto started = startWith(QByteArray("0 1 -16777208 12632256 8388608 14 0 14 0 Times New Roman\r\n") +
-                                 QByteArray::number(style) + " Times New Roman\r\n");
+        auto started =
+            startWith(QByteArray("0 1 -16777208 12632256 8388608 14 0 14 0 Times New Roman\r\n") +
+                      QByteArray::number(style) + " Times New Roman\r\n");
         TForm1& f = *started->form;
         for (const char* name : {"SpeedButton8", "SpeedButton13"}) {
             auto* b = f.findChild<QToolButton*>(QLatin1String(name));
@@ -151,11 +154,12 @@ private slots:
     }
 
     void unknownButtonStyleIsKept() {
-        auto started = startWith("0 0 -16777208 12632256 8388608 14 0 14 0 Times New Roman\r\n7 Times New Roman\r\n");
+        auto started = startWith(
+            "0 0 -16777208 12632256 8388608 14 0 14 0 Times New Roman\r\n7 Times New Roman\r\n");
         TForm1& f = *started->form;
         QVERIFY(f.SpeedButton8->isHidden());  // the design's glyph buttons
         QVERIFY(!f.SpeedButton1->isHidden());
-        QVERIFY(f.N110->isChecked());          // the design's check mark
+        QVERIFY(f.N110->isChecked());  // the design's check mark
         QVERIFY(closeWindow(f));
         QVERIFY(readFile(settings()).startsWith("1 2 "));  // no clip; calendar style 0 became 2
         QVERIFY(readFile(settings()).endsWith("\r\n7 Times New Roman\r\n"));
@@ -199,7 +203,7 @@ private slots:
         QCOMPARE(f.preferences.TextColour, 255);
         QCOMPARE(f.Memo1->palette().color(QPalette::Text), QColor(255, 0, 0));
         QCOMPARE(f.Memo3->palette().color(QPalette::Text), QColor(255, 0, 0));  // printing too
-        f.N46->trigger();  // cancelled
+        f.N46->trigger();                                                       // cancelled
         QCOMPARE(f.preferences.TextAreaColour, 12632256);
         f.N46->trigger();
         QCOMPARE(f.preferences.TextAreaColour, 16711680);
@@ -208,8 +212,9 @@ private slots:
         QCOMPARE(f.preferences.ButtonCaptionColour, 0x008000);
         QCOMPARE(f.SpeedButton12->palette().color(QPalette::ButtonText), QColor(0, 128, 0));
         // The dialog opens on the colour last confirmed in any of the three.
-        QCOMPARE(started->dialogs.colourInitials,
-                 QList<QColor>({Qt::black, QColor(255, 0, 0), QColor(255, 0, 0), QColor(0, 0, 255)}));
+        QCOMPARE(
+            started->dialogs.colourInitials,
+            QList<QColor>({Qt::black, QColor(255, 0, 0), QColor(255, 0, 0), QColor(0, 0, 255)}));
         QVERIFY(closeWindow(f));
         QVERIFY(readFile(settings()).startsWith("1 1 255 16711680 32768 "));  // no clip here
     }
@@ -245,7 +250,8 @@ private slots:
     void buttonFont() {
         auto started = startWith(kDefaultFile);
         TForm1& f = *started->form;
-        started->dialogs.fonts = {std::nullopt, QFont(QStringLiteral("DejaVu Sans"), 20, QFont::Bold)};
+        started->dialogs.fonts = {std::nullopt,
+                                  QFont(QStringLiteral("DejaVu Sans"), 20, QFont::Bold)};
         f.N50->trigger();  // cancelled: nothing changes
         QCOMPARE(f.SpeedButton8->font().family(), QStringLiteral("Times New Roman"));
         f.N50->trigger();

@@ -7,9 +7,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
+#include <cerrno>
 
 using namespace lunoris;
 
@@ -82,33 +82,42 @@ private slots:
         QTest::addColumn<QString>("buttonFont");
         QTest::newRow("canonical")
             << kDefaultFile << 0 << QList<int>{0, 1, -16777208, 12632256, 8388608, 14, 0, 14, 0, 1}
-            << " Times New Roman" << " Times New Roman";
+            << " Times New Roman"
+            << " Times New Roman";
         QTest::newRow("spread over lines with tabs")
-            << QByteArray("\t0\r\n 1\t-16777208\n\n12632256   8388608\r\n14\r\n\t0 14\n0 Arial\r\n"
-                          "\r\n\t 3 Courier New\r\nignored\r\n")
+            << QByteArray(
+                   "\t0\r\n 1\t-16777208\n\n12632256   8388608\r\n14\r\n\t0 14\n0 Arial\r\n"
+                   "\r\n\t 3 Courier New\r\nignored\r\n")
             << 0 << QList<int>{0, 1, -16777208, 12632256, 8388608, 14, 0, 14, 0, 3} << " Arial"
             << " Courier New";
         QTest::newRow("name after four spaces")
             << QByteArray("0 1 2 3 4 5 0 6 0    Arial\r\n1 X\r\n") << 0
-            << QList<int>{0, 1, 2, 3, 4, 5, 0, 6, 0, 1} << "    Arial" << " X";
-        QTest::newRow("empty file") << QByteArray() << 0 << QList<int>{0, 0, 0, 0, 0, 0, 0, 0, 0, 0}
-                                    << "" << "";
-        QTest::newRow("short file") << QByteArray("1 2") << 0
-                                    << QList<int>{1, 2, 0, 0, 0, 0, 0, 0, 0, 0} << "" << "";
-        QTest::newRow("lone LF ends a name")
-            << QByteArray("0 1 2 3 4 5 0 6 0 A\n7 B") << 0 << QList<int>{0, 1, 2, 3, 4, 5, 0, 6, 0, 7}
-            << " A" << " B";
+            << QList<int>{0, 1, 2, 3, 4, 5, 0, 6, 0, 1} << "    Arial"
+            << " X";
+        QTest::newRow("empty file")
+            << QByteArray() << 0 << QList<int>{0, 0, 0, 0, 0, 0, 0, 0, 0, 0} << ""
+            << "";
+        QTest::newRow("short file")
+            << QByteArray("1 2") << 0 << QList<int>{1, 2, 0, 0, 0, 0, 0, 0, 0, 0} << ""
+            << "";
+        QTest::newRow("lone LF ends a name") << QByteArray("0 1 2 3 4 5 0 6 0 A\n7 B") << 0
+                                             << QList<int>{0, 1, 2, 3, 4, 5, 0, 6, 0, 7} << " A"
+                                             << " B";
         QTest::newRow("damaged number in line 1")
             << QByteArray("0 1 x 3 4 5 0 6 0 Arial\r\n2 Tahoma\r\n") << 106
-            << QList<int>{0, 1, 0, 3, 4, 5, 0, 6, 0, 0} << " Arial" << "";
+            << QList<int>{0, 1, 0, 3, 4, 5, 0, 6, 0, 0} << " Arial"
+            << "";
         QTest::newRow("damaged ButtonStyle")
             << QByteArray("0 1 2 3 4 5 0 6 0 Arial\r\n2a Tahoma\r\n") << 106
-            << QList<int>{0, 1, 2, 3, 4, 5, 0, 6, 0, 0} << " Arial" << " Tahoma";
+            << QList<int>{0, 1, 2, 3, 4, 5, 0, 6, 0, 0} << " Arial"
+            << " Tahoma";
         QTest::newRow("beyond 32 bits") << QByteArray("2147483648 1\r\n") << 106
-                                        << QList<int>{0, 1, 0, 0, 0, 0, 0, 0, 0, 0} << "" << "";
+                                        << QList<int>{0, 1, 0, 0, 0, 0, 0, 0, 0, 0} << ""
+                                        << "";
         QTest::newRow("32-bit limits")
             << QByteArray("-2147483648 2147483647 +5 0 0 0 0 0 0 N\r\n0 M\r\n") << 0
-            << QList<int>{-2147483647 - 1, 2147483647, 5, 0, 0, 0, 0, 0, 0, 0} << " N" << " M";
+            << QList<int>{-2147483647 - 1, 2147483647, 5, 0, 0, 0, 0, 0, 0, 0} << " N"
+            << " M";
     }
     void reading() {
         QFETCH(QByteArray, bytes);
@@ -118,9 +127,9 @@ private slots:
         QFETCH(QString, buttonFont);
         Preferences p;
         QCOMPARE(parseSettings(bytes, p), error);
-        const QList<int> read = {p.AnimationOff,  p.CalendarStyle,       p.TextColour,
+        const QList<int> read = {p.AnimationOff,   p.CalendarStyle,       p.TextColour,
                                  p.TextAreaColour, p.ButtonCaptionColour, p.TextFontSize,
-                                 p.TextFontStyle, p.ButtonFontSize,      p.ButtonFontStyle,
+                                 p.TextFontStyle,  p.ButtonFontSize,      p.ButtonFontStyle,
                                  p.ButtonStyle};
         QCOMPARE(read, numbers);
         QCOMPARE(p.TextFontName, textFont);

@@ -16,7 +16,8 @@ namespace {
 // The pages of a PDF as pdftotext lays them out.
 QStringList pdfPages(const QString& pdf) {
     QProcess process;
-    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    process.start(QStringLiteral("pdftotext"),
+                  {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
     if (!process.waitForFinished(30000) || process.exitCode() != 0)
         return {};
     QStringList pages = QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\f'));
@@ -45,7 +46,8 @@ QList<Word> firstPageWords(const QString& pdf) {
     QList<Word> words;
     for (auto it = word.globalMatch(html); it.hasNext();) {
         const auto match = it.next();
-        words << Word{match.captured(3), match.captured(1).toDouble(), match.captured(2).toDouble()};
+        words << Word{match.captured(3), match.captured(1).toDouble(),
+                      match.captured(2).toDouble()};
     }
     return words;
 }
@@ -118,8 +120,8 @@ private slots:
         QCOMPARE(words.size(), 4);
         QCOMPARE(words[0].text, QStringLiteral("1"));
         const double h = QFontMetricsF(form().Memo3->font()).height() * 72.0 / 96.0;
-        const double space = QFontMetricsF(form().Memo3->font()).horizontalAdvance(
-                                 QLatin1Char(' ')) * 72.0 / 96.0;
+        const double space =
+            QFontMetricsF(form().Memo3->font()).horizontalAdvance(QLatin1Char(' ')) * 72.0 / 96.0;
         QVERIFY(words[0].y < h);
         QCOMPARE(words[1].text, QStringLiteral("Рыбы"));
         QVERIFY(qAbs((words[1].y - words[0].y) - 2 * h) < h / 3);
@@ -137,7 +139,8 @@ private slots:
 
         pages = print(numberedLines(perPage + 1));
         QCOMPARE(pages.size(), 2);
-        QCOMPARE(nonEmptyLines(pages[1]), QStringList({"2", QStringLiteral("line%1").arg(perPage + 1)}));
+        QCOMPARE(nonEmptyLines(pages[1]),
+                 QStringList({"2", QStringLiteral("line%1").arg(perPage + 1)}));
         QCOMPARE(nonEmptyLines(pages[0]).first(), QStringLiteral("1"));
     }
 

@@ -44,16 +44,10 @@ class TestReport : public QObject {
     Q_OBJECT
     std::unique_ptr<TempCurrentDir> cwd_;
 
-    QString data(const QString& relative) const { return cwd_->file(QStringLiteral("basa/") + relative); }
-    // A window shown and active, so that its keys work.
-    std::unique_ptr<Started> start() {
-        fillDataFolder(cwd_->path());
-        auto started = startWindow();
-        started->form->show();
-        if (!QTest::qWaitForWindowActive(started->form.get()))
-            qWarning("the window did not become active");
-        return started;
+    QString data(const QString& relative) const {
+        return cwd_->file(QStringLiteral("basa/") + relative);
     }
+    std::unique_ptr<Started> start() { return startActiveWindow(cwd_->path()); }
     bool reportFileExists() const {
         return QFileInfo::exists(cwd_->file(QStringLiteral("horoscope.Dat")));
     }
@@ -71,7 +65,8 @@ private slots:
         QCOMPARE(viewBytes(f), worked15March1980());
         QVERIFY(!reportFileExists());  // overwritten, read back and deleted
 
-        writeFile(data(QStringLiteral("japan/monkey.txt")), cp1251(QStringLiteral("Обезьяна\r\nвторая строка\r\n")));
+        writeFile(data(QStringLiteral("japan/monkey.txt")),
+                  cp1251(QStringLiteral("Обезьяна\r\nвторая строка\r\n")));
         writeFile(data(QStringLiteral("Druid/linden.txt")), cp1251(QStringLiteral("Липа")));
         f.N24->trigger();
         f.N27->trigger();
@@ -108,7 +103,8 @@ private slots:
     void lineEndsOfTheTexts_data() {
         QTest::addColumn<QByteArray>("file");
         QTest::addColumn<QByteArray>("block");
-        QTest::newRow("ends with CR LF") << QByteArray("a\r\nb\r\n") << kSep + "a\r\nb\r\n\r\n" + kSep;
+        QTest::newRow("ends with CR LF")
+            << QByteArray("a\r\nb\r\n") << kSep + "a\r\nb\r\n\r\n" + kSep;
         QTest::newRow("no line end") << QByteArray("a\r\nb") << kSep + "a\r\nb\r\n" + kSep;
         QTest::newRow("empty") << QByteArray() << kSep + "\r\n" + kSep;
         QTest::newRow("LF only") << QByteArray("a\nb\n") << kSep + "a\r\nb\r\n\r\n" + kSep;
@@ -122,7 +118,8 @@ private slots:
         pickDate(f, QDate(1999, 7, 5));
         writeFile(data(QStringLiteral("Floral/water lily.txt")), file);
         f.N28->trigger();
-        const QByteArray head = characteristicBlock(f.birthDate, f.signCaptions, f.zodiacAttributes);
+        const QByteArray head =
+            characteristicBlock(f.birthDate, f.signCaptions, f.zodiacAttributes);
         QCOMPARE(viewBytes(f), head + block);
         f.SpeedButton5Click();  // the show command: the text alone, line ends made CR LF
         QCOMPARE(viewBytes(f), normaliseLineEnds(file));
@@ -138,10 +135,12 @@ private slots:
         QFile::remove(data(QStringLiteral("Zodiac/Pisces.txt")));
 
         pickDate(f, QDate(1980, 3, 15));
-        QCOMPARE(started->dialogs.errors,
-                 QStringList{QStringLiteral("Cannot open file \"%1\". No such file or directory.")
-                                 .arg(QDir(cwd_->path()).filePath(QStringLiteral("basa/Zodiac/Pisces.txt")))});
-        QCOMPARE(viewBytes(f), before);  // the view keeps the previous report
+        QCOMPARE(
+            started->dialogs.errors,
+            QStringList{
+                QStringLiteral("Cannot open file \"%1\". No such file or directory.")
+                    .arg(QDir(cwd_->path()).filePath(QStringLiteral("basa/Zodiac/Pisces.txt")))});
+        QCOMPARE(viewBytes(f), before);                      // the view keeps the previous report
         QCOMPARE(f.Panel9->text(), QStringLiteral("РЫБЫ"));  // the new date's captions stay
         QCOMPARE(f.Panel10->text(), QStringLiteral("ОБЕЗЬЯНА"));
         QVERIFY(!f.findChild<Picture*>(QStringLiteral("Image4"))->isHidden());
@@ -259,7 +258,8 @@ private slots:
             QVERIFY(!f.markItem(s)->isChecked());
         }
         QCOMPARE(f.addAllText(), QStringLiteral("Добавить все гороскопы"));
-        QCOMPARE(viewBytes(f), characteristicBlock(f.birthDate, f.signCaptions, f.zodiacAttributes));
+        QCOMPARE(viewBytes(f),
+                 characteristicBlock(f.birthDate, f.signCaptions, f.zodiacAttributes));
     }
 
     void menuItemActsAsAClick() {
@@ -343,7 +343,8 @@ private slots:
         f.SpeedButton3Click();
         QCOMPARE(viewBytes(f), QByteArray("Zodiac/Aries.txt\r\n"));
         QTest::mouseClick(f.SpeedButton13, Qt::LeftButton);
-        QCOMPARE(viewBytes(f), characteristicBlock(f.birthDate, f.signCaptions, f.zodiacAttributes));
+        QCOMPARE(viewBytes(f),
+                 characteristicBlock(f.birthDate, f.signCaptions, f.zodiacAttributes));
     }
 };
 

@@ -11,8 +11,8 @@
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QPrinter>
-#include <QTextDocument>
 #include <QTest>
+#include <QTextDocument>
 
 #include <algorithm>
 
@@ -48,7 +48,9 @@ TempCurrentDir::TempCurrentDir() : previous_(QDir::currentPath()) {
     QDir::setCurrent(dir_.path());
 }
 
-TempCurrentDir::~TempCurrentDir() { QDir::setCurrent(previous_); }
+TempCurrentDir::~TempCurrentDir() {
+    QDir::setCurrent(previous_);
+}
 
 void writeFile(const QString& path, const QByteArray& bytes) {
     QDir().mkpath(QFileInfo(path).path());
@@ -64,7 +66,9 @@ QByteArray readFile(const QString& path) {
     return file.readAll();
 }
 
-QByteArray cp1251(const QString& text) { return toCp1251(text); }
+QByteArray cp1251(const QString& text) {
+    return toCp1251(text);
+}
 
 void makeDataFolder(const QString& root) {
     for (HoroscopeSystem system : kSystems)
@@ -87,6 +91,15 @@ std::unique_ptr<Started> startWindow(const std::function<void(ScriptedDialogs&)>
     return started;
 }
 
+std::unique_ptr<Started> startActiveWindow(const QString& root) {
+    fillDataFolder(root);
+    auto started = startWindow();
+    started->form->show();
+    if (!QTest::qWaitForWindowActive(started->form.get()))
+        qWarning("the window did not become active");
+    return started;
+}
+
 bool showAndSettle(TForm1& form) {
     form.show();
     if (!QTest::qWaitForWindowExposed(&form))
@@ -94,7 +107,9 @@ bool showAndSettle(TForm1& form) {
     return QTest::qWaitFor([&] { return form.Animate1->isPlaying() || form.Animate1->isHidden(); });
 }
 
-void pickDate(TForm1& form, const QDate& date) { form.DateTimePicker1->setDate(date); }
+void pickDate(TForm1& form, const QDate& date) {
+    form.DateTimePicker1->setDate(date);
+}
 
 QByteArray viewBytes(const TForm1& form) {
     QString text = form.Memo1->document()->toRawText();

@@ -24,7 +24,7 @@ public:
     bool answerYes = false;
     QList<std::optional<QColor>> colours;  // answers of the colour dialog, in turn
     QList<QColor> colourInitials;
-    QList<std::optional<QFont>> fonts;     // answers of the font dialogs, in turn
+    QList<std::optional<QFont>> fonts;  // answers of the font dialogs, in turn
     QList<QFont> fontInitials;
     QList<QPair<int, int>> fontRanges;
     // The print dialog: a PDF file to print into, or empty for a cancelled dialog.
@@ -70,6 +70,9 @@ struct Started {
     std::unique_ptr<TForm1> form;
 };
 std::unique_ptr<Started> startWindow(const std::function<void(ScriptedDialogs&)>& script = {});
+
+// A window started in root with the 94 stand-in files, shown and active, so that its keys work.
+std::unique_ptr<Started> startActiveWindow(const QString& root);
 
 // Shows the window and waits until it has been drawn and the title clip has started or given up.
 bool showAndSettle(TForm1& form);

@@ -37,14 +37,22 @@ private slots:
     void errorBoxText_data() {
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("letter") << "Invalid filename" << "Invalid filename.";
-        QTest::newRow("period") << "Done." << "Done.";
-        QTest::newRow("parenthesis sorts before the period") << "Oops (x)" << "Oops (x)";
-        QTest::newRow("comma") << "a," << "a,";
-        QTest::newRow("slash sorts after the period") << "a/" << "a/.";
-        QTest::newRow("digit") << "I/O error 32" << "I/O error 32.";
-        QTest::newRow("cyrillic") << "Ошибка" << "Ошибка.";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("letter") << "Invalid filename"
+                                << "Invalid filename.";
+        QTest::newRow("period") << "Done."
+                                << "Done.";
+        QTest::newRow("parenthesis sorts before the period") << "Oops (x)"
+                                                             << "Oops (x)";
+        QTest::newRow("comma") << "a,"
+                               << "a,";
+        QTest::newRow("slash sorts after the period") << "a/"
+                                                      << "a/.";
+        QTest::newRow("digit") << "I/O error 32"
+                               << "I/O error 32.";
+        QTest::newRow("cyrillic") << "Ошибка"
+                                  << "Ошибка.";
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void errorBoxText() {
         QFETCH(QString, message);
@@ -93,8 +101,9 @@ private slots:
         QCOMPARE(logo.size(), QSize(165, 48));
         QCOMPARE(loadJpeg(QStringLiteral(":/assets/about.jpg")).size(), QSize(309, 436));
         for (const char* name : {"capricorn", "leo", "sagittarius"})
-            QCOMPARE(loadJpeg(QStringLiteral(":/assets/zodiac/%1.jpg").arg(QLatin1String(name))).size(),
-                     QSize(200, 150));
+            QCOMPARE(
+                loadJpeg(QStringLiteral(":/assets/zodiac/%1.jpg").arg(QLatin1String(name))).size(),
+                QSize(200, 150));
         const QSize animal = loadJpeg(QStringLiteral(":/assets/animals/ram.jpg")).size();
         QVERIFY(animal.width() == 126 || animal.width() == 127);
         QVERIFY(animal.height() >= 128 && animal.height() <= 141);
