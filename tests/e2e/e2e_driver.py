@@ -25,6 +25,7 @@ from pathlib import Path
 
 SOURCE_DIR = Path(os.environ.get("LUNORIS_SOURCE_DIR") or Path(__file__).resolve().parent / "../..")
 BINARY = Path(os.environ.get("LUNORIS_BINARY") or SOURCE_DIR / "build/src/lunoris")
+FAKETIME_LIBRARY = next(Path("/usr/lib").glob("*/faketime/libfaketime.so.1"), None)
 
 TITLE = "ЛУНОРИС"  # the message boxes carry exactly this title, the main window starts with it
 SEPARATOR = "-" * 68
@@ -168,10 +169,15 @@ class Session:
 
     def start_program(self):
         year, month, day = self.today
+        # libfaketime is preloaded directly: the faketime wrapper keys a named semaphore by its
+        # process id, and one left by a killed run makes a later run with that id fail.
+        env = dict(self.env)
+        env["LD_PRELOAD"] = ":".join(filter(None, [str(FAKETIME_LIBRARY), env.get("LD_PRELOAD")]))
+        env["FAKETIME"] = f"@{year:04}-{month:02}-{day:02} 12:00:00"
         with open(self.root / "program.log", "wb") as plog:
             self.program = subprocess.Popen(
-                ["faketime", f"{year:04}-{month:02}-{day:02} 12:00:00", str(BINARY)],
-                cwd=self.folder, env=self.env, stdin=subprocess.DEVNULL, stdout=plog,
+                [str(BINARY)],
+                cwd=self.folder, env=env, stdin=subprocess.DEVNULL, stdout=plog,
                 stderr=subprocess.STDOUT, start_new_session=True)
 
     def x(self, *args):
@@ -413,6 +419,7 @@ def main(argv):
     log(f"scenario {argv[1]}, program {BINARY}")
     try:
         require(BINARY.is_file(), f"no program at {BINARY}")
+        require(FAKETIME_LIBRARY is not None, "libfaketime is not installed")
         SCENARIOS[argv[1]]()
     except Failure as failure:
         log(f"FAILED: {failure}")
