@@ -3,12 +3,14 @@
 #include "startup_probe.h"
 
 #include "app/program.h"
+#include "app/warm_up.h"
 
 #include <QApplication>
 
 int main(int argc, char* argv[]) {
     const std::int64_t mainNs = bench::monotonicNs();
 
+    const lunoris::WarmUp warmUp;
     QApplication app(argc, argv);
     lunoris::Program program;
 

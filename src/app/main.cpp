@@ -1,8 +1,10 @@
 #include "app/program.h"
+#include "app/warm_up.h"
 
 #include <QApplication>
 
 int main(int argc, char* argv[]) {
+    const lunoris::WarmUp warmUp;
     QApplication app(argc, argv);
     lunoris::Program program;
     program.mainWindow().show();

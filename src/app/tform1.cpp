@@ -42,6 +42,15 @@ TForm1::TForm1(Dialogs& dialogs, QWidget* parent) : QMainWindow(parent), dialogs
     setOuterSize(kRestoredOuter);
     FormCreate();
 
+    // The pictures the window opens with decode on another core while it is being shown.
+    Image1->prepare();
+    for (const auto* stack : {&zodiacPictures, &animalPictures}) {
+        for (Picture* picture : *stack) {
+            if (picture->isVisibleTo(this))
+                picture->prepare();
+        }
+    }
+
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         QRect frame = frameGeometry();
         frame.moveCenter(screen->availableGeometry().center());

@@ -178,6 +178,7 @@ private:
     // What can wait until the window has been drawn once: the clip, the calendar, the icon.
     void afterFirstPaint();
     void styleCalendar();
+    void loadGlyphFaces();
     void showText(QPlainTextEdit* view, const QByteArray& bytes);
 
     Dialogs& dialogs_;
@@ -187,6 +188,7 @@ private:
     std::array<QFrame*, 5> rowSeparators_{};
     QList<QKeySequence> windowShortcuts_;
     bool painted_ = false;
+    bool glyphFacesLoaded_ = false;
     bool clipPending_ = false;
 
 public:

@@ -68,6 +68,8 @@ void TForm1::setButtonStyle(int style) {
     const bool flat = style % 2 == 1;
     const auto& shown = captions ? captionButtons_ : glyphButtons_;
     const auto& hidden = captions ? glyphButtons_ : captionButtons_;
+    if (!captions)
+        loadGlyphFaces();
 
     for (QToolButton* button : shown)
         button->setAutoRaise(flat);

@@ -187,8 +187,6 @@ void TForm1::createControls() {
     DateTimePicker1->setFocusPolicy(Qt::StrongFocus);
 
     // The show buttons, two faces of the same six commands, and the marks.
-    static const char* const kFaces[6] = {"japanese", "chinese", "zodiac",
-                                          "druid",    "floral",  "marked"};
     static const char* const kCaptions[6] = {"Японский", "Китайский", "Зодиакальный",
                                              "Друидов",  "Цветочный", "Отмеченные"};
     static const int kRowTops[6] = {24, 56, 88, 120, 152, 184};
@@ -199,9 +197,6 @@ void TForm1::createControls() {
     const QFont captionFont = fontWithHeight(QStringLiteral("Times New Roman"), 17, true);
     for (int row = 0; row < 6; ++row) {
         QToolButton* glyph = makeSpeedButton(GroupBox1, kGlyphNames[row], kRowTops[row]);
-        const QPixmap face(QStringLiteral(":/assets/faces/%1.bmp").arg(QLatin1String(kFaces[row])));
-        glyph->setIcon(face);
-        glyph->setIconSize(face.size());
         glyph->setToolButtonStyle(Qt::ToolButtonIconOnly);
         glyph->setAutoRaise(true);
         glyphButtons_[row] = glyph;
@@ -422,6 +417,20 @@ void TForm1::createMenus() {
     for (QAction* item : actions()) {
         item->setShortcutContext(Qt::WindowShortcut);
         windowShortcuts_ << item->shortcut();
+    }
+}
+
+// The glyph faces show only in the glyph button styles: most starts never decode them.
+void TForm1::loadGlyphFaces() {
+    if (glyphFacesLoaded_)
+        return;
+    glyphFacesLoaded_ = true;
+    static const char* const kFaces[6] = {"japanese", "chinese", "zodiac",
+                                          "druid",    "floral",  "marked"};
+    for (int row = 0; row < 6; ++row) {
+        const QPixmap face(QStringLiteral(":/assets/faces/%1.bmp").arg(QLatin1String(kFaces[row])));
+        glyphButtons_[row]->setIcon(face);
+        glyphButtons_[row]->setIconSize(face.size());
     }
 }
 

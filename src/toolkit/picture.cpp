@@ -4,19 +4,39 @@
 
 #include <QPainter>
 
+#include <system_error>
+
 namespace lunoris {
 
 Picture::Picture(const QString& resource, Mode mode, QWidget* parent)
     : QWidget(parent), resource_(resource), mode_(mode) {}
 
+namespace {
+
+QImage decode(const QString& resource) {
+    try {
+        return loadJpeg(resource);
+    } catch (const std::exception&) {
+        return QImage();  // a damaged picture shows as an empty place
+    }
+}
+
+}  // namespace
+
+void Picture::prepare() {
+    if (decoded_ || decoding_.valid())
+        return;
+    try {
+        decoding_ = std::async(std::launch::async, decode, resource_);
+    } catch (const std::system_error&) {
+        // No thread to spare: the first paint decodes it.
+    }
+}
+
 const QImage& Picture::image() {
     if (!decoded_) {
         decoded_ = true;
-        try {
-            image_ = loadJpeg(resource_);
-        } catch (const std::exception&) {
-            image_ = QImage();  // a damaged picture shows as an empty place
-        }
+        image_ = decoding_.valid() ? decoding_.get() : decode(resource_);
     }
     return image_;
 }

@@ -3,7 +3,10 @@
 #include <QImage>
 #include <QWidget>
 
-// A JPEG picture from the resources, decoded the first time it is painted.
+#include <future>
+
+// A JPEG picture from the resources, decoded the first time it is painted, or beforehand on
+// another thread when asked to prepare.
 namespace lunoris {
 
 class Picture : public QWidget {
@@ -14,6 +17,8 @@ public:
     const QString& resource() const { return resource_; }
     // The decoded picture (decoding it now if it was not yet); null when it cannot be decoded.
     const QImage& image();
+    // Starts decoding on another thread; the first paint then only waits for what is left.
+    void prepare();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -22,6 +27,7 @@ private:
     QString resource_;
     Mode mode_;
     QImage image_;
+    std::future<QImage> decoding_;
     bool decoded_ = false;
 };
 
