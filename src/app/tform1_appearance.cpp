@@ -29,11 +29,13 @@ void removeLeadingSpaces(QString& name) {
         name.remove(0, 1);
 }
 
-// Size, name and style of a font as the settings file keeps them.
-void takeFont(const QFont& font, std::int32_t& size, QString& name, std::int32_t& style) {
-    size = font.pointSize();
-    name = font.family();
-    if (const int code = fontStyleCode(font); code >= 0)
+// Size, name and style of a font as the settings file keeps them: the size and style as the
+// controls show it, the name as it was chosen (the controls may show a substitute).
+void takeFont(const QFont& shown, const QFont& chosen, std::int32_t& size, QString& name,
+              std::int32_t& style) {
+    size = shown.pointSize();
+    name = chosen.family();
+    if (const int code = fontStyleCode(shown); code >= 0)
         style = code;
 }
 
@@ -134,11 +136,11 @@ void TForm1::setTextFontSize(QAction* item, int size) {
 void TForm1::N49Click() {
     if (const std::optional<QFont> font = dialogs_.pickFont(this, fontDialog1Font, 8, 24)) {
         fontDialog1Font = *font;
-        Memo1->setFont(*font);
+        Memo1->setFont(shownFont(*font));
     }
     // Confirmed or not, the preferences follow the view's font; its colour stays the text colour.
     setPaletteColour(Memo1, QPalette::Text, colourFromValue(preferences.TextColour));
-    takeFont(Memo1->font(), preferences.TextFontSize, preferences.TextFontName,
+    takeFont(Memo1->font(), fontDialog1Font, preferences.TextFontSize, preferences.TextFontName,
              preferences.TextFontStyle);
 }
 
@@ -148,12 +150,12 @@ void TForm1::N50Click() {
         return;
     fontDialog2Font = *font;
     for (QToolButton* button : captionButtons_)
-        button->setFont(*font);
+        button->setFont(shownFont(*font));
     for (QToolButton* button : captionButtons_)
         setPaletteColour(button, QPalette::ButtonText,
                          colourFromValue(preferences.ButtonCaptionColour));
-    takeFont(SpeedButton8->font(), preferences.ButtonFontSize, preferences.ButtonFontName,
-             preferences.ButtonFontStyle);
+    takeFont(SpeedButton8->font(), fontDialog2Font, preferences.ButtonFontSize,
+             preferences.ButtonFontName, preferences.ButtonFontStyle);
 }
 
 void TForm1::N52Click() {
@@ -223,7 +225,7 @@ void TForm1::applyStartupPreferences() {
     removeLeadingSpaces(preferences.TextFontName);
     setFontFromPreferences(fontDialog1Font, preferences.TextFontStyle, preferences.TextFontSize,
                            preferences.TextFontName);
-    Memo1->setFont(fontDialog1Font);
+    Memo1->setFont(shownFont(fontDialog1Font));
     setPaletteColour(Memo1, QPalette::Text, colourFromValue(preferences.TextColour));
     setPaletteColour(Memo1, QPalette::Base, colourFromValue(preferences.TextAreaColour));
 
@@ -231,7 +233,7 @@ void TForm1::applyStartupPreferences() {
     setFontFromPreferences(fontDialog2Font, preferences.ButtonFontStyle, preferences.ButtonFontSize,
                            preferences.ButtonFontName);
     for (QToolButton* button : captionButtons_)
-        button->setFont(fontDialog2Font);
+        button->setFont(shownFont(fontDialog2Font));
     for (QToolButton* button : captionButtons_)
         setPaletteColour(button, QPalette::ButtonText,
                          colourFromValue(preferences.ButtonCaptionColour));

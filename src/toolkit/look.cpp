@@ -1,6 +1,7 @@
 #include "toolkit/look.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QPalette>
 
 namespace lunoris {
@@ -47,7 +48,7 @@ std::int32_t valueFromColour(const QColor& colour) {
 }
 
 QFont fontWithHeight(const QString& family, int heightPx, bool bold) {
-    QFont font(family);
+    QFont font(installedFamily(family));
     font.setPointSize(qRound(heightPx * 72.0 / 96.0));
     font.setBold(bold);
     // The faces the program asks for carry Cyrillic: looking for fallback faces only costs time.
@@ -76,6 +77,30 @@ void installFontSubstitutes() {
     QFont::insertSubstitution(QStringLiteral("Times New Roman"),
                               QStringLiteral("Liberation Serif"));
     QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
+}
+
+QString installedFamily(const QString& family) {
+    // The program adds no fonts while it runs.
+    static const QStringList installed = QFontDatabase::families();
+    const auto spelledAsInstalled = [](const QString& name) {
+        for (const QString& candidate : installed) {
+            if (candidate.compare(name, Qt::CaseInsensitive) == 0)
+                return candidate;
+        }
+        return QString();
+    };
+    if (QString found = spelledAsInstalled(family); !found.isEmpty())
+        return found;
+    if (QString found = spelledAsInstalled(QFont::substitute(family)); !found.isEmpty())
+        return found;
+    return family;
+}
+
+QFont shownFont(QFont font) {
+    const QString family = installedFamily(font.family());
+    if (family != font.family())
+        font.setFamilies({family});
+    return font;
 }
 
 }  // namespace lunoris

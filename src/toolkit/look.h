@@ -23,4 +23,11 @@ void applyFontStyleCode(QFont& font, std::int32_t code);
 // Maps the face names the program asks for to the fonts this system has.
 void installFontSubstitutes();
 
+// The family a control asks for to show a font named family: the family itself where it is
+// installed, else its substitute. Qt would find the substitute too, but only after searching
+// every installed font for fallbacks of the missing name, the first time each name is drawn.
+QString installedFamily(const QString& family);
+// The font as a control shows it: the same, asking for its installed family.
+QFont shownFont(QFont font);
+
 }  // namespace lunoris

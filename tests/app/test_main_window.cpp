@@ -1,5 +1,6 @@
 #include "app/geometry.h"
 #include "support/test_support.h"
+#include "toolkit/look.h"
 #include "toolkit/picture.h"
 
 #include <QCheckBox>
@@ -108,7 +109,8 @@ private slots:
         QCOMPARE(f.Memo1->viewport()->cursor().shape(), Qt::PointingHandCursor);
         QCOMPARE(f.Memo1->palette().color(QPalette::Base), QColor(192, 192, 192));
         QCOMPARE(f.Panel9->palette().color(QPalette::WindowText), QColor(Qt::blue));
-        QCOMPARE(f.Memo1->font().family(), QStringLiteral("Times New Roman"));
+        QCOMPARE(f.preferences.TextFontName, QStringLiteral("Times New Roman"));
+        QCOMPARE(f.Memo1->font().family(), installedFamily(QStringLiteral("Times New Roman")));
         QCOMPARE(f.Memo1->font().pointSize(), 14);
     }
 

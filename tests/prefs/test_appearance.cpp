@@ -63,7 +63,7 @@ private slots:
         QVERIFY(f.SpeedButton8->autoRaise());
         QVERIFY(f.SpeedButton1->isHidden());
         QVERIFY(f.DateTimePicker1->calendarPopup());
-        QCOMPARE(f.Memo1->font().family(), QStringLiteral("Times New Roman"));
+        QCOMPARE(f.Memo1->font().family(), installedFamily(QStringLiteral("Times New Roman")));
         QCOMPARE(f.Memo1->font().pointSize(), 14);
         QCOMPARE(fontStyleCode(f.Memo1->font()), 0);
         QCOMPARE(f.Memo1->palette().color(QPalette::Base), QColor(192, 192, 192));
@@ -90,8 +90,8 @@ private slots:
         TForm1& f = *started->form;
         QCOMPARE(f.preferences.TextFontName, QStringLiteral("Arial"));
         QCOMPARE(f.preferences.ButtonFontName, QStringLiteral("Tahoma"));
-        QCOMPARE(f.Memo1->font().family(), QStringLiteral("Arial"));
-        QCOMPARE(f.SpeedButton8->font().family(), QStringLiteral("Tahoma"));
+        QCOMPARE(f.Memo1->font().family(), installedFamily(QStringLiteral("Arial")));
+        QCOMPARE(f.SpeedButton8->font().family(), installedFamily(QStringLiteral("Tahoma")));
         QVERIFY(closeWindow(f));
         QCOMPARE(readFile(settings()),
                  QByteArray("1 1 -16777208 12632256 8388608 14 0 14 0 Arial\r\n2 Tahoma\r\n"));
@@ -253,7 +253,8 @@ private slots:
         started->dialogs.fonts = {std::nullopt,
                                   QFont(QStringLiteral("DejaVu Sans"), 20, QFont::Bold)};
         f.N50->trigger();  // cancelled: nothing changes
-        QCOMPARE(f.SpeedButton8->font().family(), QStringLiteral("Times New Roman"));
+        QCOMPARE(f.SpeedButton8->font().family(),
+                 installedFamily(QStringLiteral("Times New Roman")));
         f.N50->trigger();
         QCOMPARE(started->dialogs.fontRanges.last(), qMakePair(8, 16));
         for (QToolButton* b : {f.SpeedButton8, f.SpeedButton13}) {

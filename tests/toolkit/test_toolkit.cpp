@@ -158,6 +158,26 @@ private slots:
         QCOMPARE(fontWithHeight(QStringLiteral("Arial"), 19).pointSize(), 14);
     }
 
+    void controlsAskForInstalledFamilies() {
+        installFontSubstitutes();
+        // Installed by scripts/setup; the Windows names are not on a Debian system.
+        QCOMPARE(installedFamily(QStringLiteral("DejaVu Sans")), QStringLiteral("DejaVu Sans"));
+        QCOMPARE(installedFamily(QStringLiteral("dejavu sans")), QStringLiteral("DejaVu Sans"));
+        QCOMPARE(installedFamily(QStringLiteral("MS Sans Serif")), QStringLiteral("DejaVu Sans"));
+        QCOMPARE(installedFamily(QStringLiteral("Arial")), QStringLiteral("Liberation Sans"));
+        QCOMPARE(installedFamily(QStringLiteral("No Such Face")), QStringLiteral("No Such Face"));
+        QCOMPARE(fontWithHeight(QStringLiteral("Times New Roman"), 19).family(),
+                 QStringLiteral("Liberation Serif"));
+
+        QFont chosen(QStringLiteral("Times New Roman"), 14);
+        chosen.setBold(true);
+        const QFont shown = shownFont(chosen);
+        QCOMPARE(shown.family(), QStringLiteral("Liberation Serif"));
+        QCOMPARE(shown.pointSize(), 14);
+        QVERIFY(shown.bold());
+        QCOMPARE(chosen.family(), QStringLiteral("Times New Roman"));
+    }
+
     void clipPlaysAndLoops() {
         TempCurrentDir cwd;
         QVERIFY(QFile::copy(sourceFile(QStringLiteral("data/Divezuro.avi")),
