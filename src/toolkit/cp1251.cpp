@@ -1,21 +1,91 @@
 #include "toolkit/cp1251.h"
 
-#include <QStringDecoder>
-#include <QStringEncoder>
-
 namespace lunoris {
 
-// One converter each for the whole run: the code page keeps no state between texts.
+namespace {
+
+// Bytes 0x80 to 0xBF; 0xC0 to 0xFF are А to я in order, and 0x00 to 0x7F are ASCII. 0x98 has no
+// character of its own and stands for U+0098 both ways, as the system's converters have it.
+constexpr char16_t kHighHalf[64] = {
+    0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021,  // 0x80
+    0x20AC, 0x2030, 0x0409, 0x2039, 0x040A, 0x040C, 0x040B, 0x040F,  // 0x88
+    0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 0x90
+    0x0098, 0x2122, 0x0459, 0x203A, 0x045A, 0x045C, 0x045B, 0x045F,  // 0x98
+    0x00A0, 0x040E, 0x045E, 0x0408, 0x00A4, 0x0490, 0x00A6, 0x00A7,  // 0xA0
+    0x0401, 0x00A9, 0x0404, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x0407,  // 0xA8
+    0x00B0, 0x00B1, 0x0406, 0x0456, 0x0491, 0x00B5, 0x00B6, 0x00B7,  // 0xB0
+    0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457,  // 0xB8
+};
+constexpr char16_t kFirstLetter = 0x0410;  // А, byte 0xC0
+constexpr char kNoCharacter = 0x1A;        // what a character outside the code page becomes
+
+// Invisible formatting characters (joiners, direction marks, variation selectors, tags) that
+// are outside the code page are left out rather than written as kNoCharacter.
+struct Range {
+    char32_t first;
+    char32_t last;
+};
+constexpr Range kLeftOut[] = {
+    {0x034F, 0x034F}, {0x061C, 0x061C},   {0x115F, 0x1160},   {0x17B4, 0x17B5},
+    {0x180B, 0x180F}, {0x200B, 0x200F},   {0x202A, 0x202E},   {0x2060, 0x206F},
+    {0x3164, 0x3164}, {0xFE00, 0xFE0F},   {0xFEFF, 0xFEFF},   {0xFFA0, 0xFFA0},
+    {0xFFF0, 0xFFF8}, {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A}, {0xE0000, 0xE0FFF},
+};
+
+bool leftOut(char32_t c) {
+    for (const Range& range : kLeftOut) {
+        if (c >= range.first && c <= range.last)
+            return true;
+    }
+    return false;
+}
+
+char encodeOne(char16_t c) {
+    if (c < 0x80)
+        return static_cast<char>(c);
+    if (c >= kFirstLetter && c < kFirstLetter + 64)
+        return static_cast<char>(0xC0 + (c - kFirstLetter));
+    for (int i = 0; i < 64; ++i) {
+        if (kHighHalf[i] == c)
+            return static_cast<char>(0x80 + i);
+    }
+    return kNoCharacter;
+}
+
+}  // namespace
+
+// A table rather than the system's converter: the first conversion would otherwise load the
+// converter's data at start-up.
 QString fromCp1251(const QByteArray& bytes) {
-    static QStringDecoder decoder("windows-1251");
-    decoder.resetState();
-    return decoder.decode(bytes);
+    QString text(bytes.size(), Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(text.data());
+    for (const char byte : bytes) {
+        const auto b = static_cast<unsigned char>(byte);
+        *out++ = b < 0x80    ? char16_t(b)
+                 : b >= 0xC0 ? char16_t(kFirstLetter + (b - 0xC0))
+                             : kHighHalf[b - 0x80];
+    }
+    return text;
 }
 
 QByteArray toCp1251(const QString& text) {
-    static QStringEncoder encoder("windows-1251");
-    encoder.resetState();
-    return encoder.encode(text);
+    QByteArray bytes;
+    bytes.reserve(text.size());
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text.at(i);
+        if (c.unicode() < 0x80) {
+            bytes.append(static_cast<char>(c.unicode()));
+            continue;
+        }
+        char32_t code = c.unicode();
+        if (c.isHighSurrogate() && i + 1 < n && text.at(i + 1).isLowSurrogate())
+            code = QChar::surrogateToUcs4(c, text.at(++i));
+        if (leftOut(code))
+            continue;
+        bytes.append(code > 0xFFFF || c.isSurrogate() ? kNoCharacter : encodeOne(char16_t(code)));
+    }
+    return bytes;
 }
 
 QByteArray normaliseLineEnds(const QByteArray& bytes) {

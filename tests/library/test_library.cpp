@@ -5,6 +5,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStringDecoder>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -146,6 +148,26 @@ private slots:
             all.append(static_cast<char>(b));
         QCOMPARE(toCp1251(fromCp1251(all)), all);
         QCOMPARE(fromCp1251("\xc4\xe0\xf2\xe0"), QStringLiteral("Дата"));
+    }
+
+    void codePageAgreesWithTheSystemConverter() {
+        QByteArray all;
+        for (int b = 0; b < 256; ++b)
+            all.append(static_cast<char>(b));
+        QStringDecoder decoder("windows-1251");
+        QCOMPARE(fromCp1251(all), decoder.decode(all));
+
+        QString every;
+        for (char32_t c = 0; c <= 0xFFFF; ++c) {
+            if (!QChar::isSurrogate(c))
+                every.append(QChar(char16_t(c)));
+        }
+        every += QStringLiteral("\U0001F600 \U000E0041 \U0001D173 end");
+        QStringEncoder encoder("windows-1251");
+        QCOMPARE(toCp1251(every), QByteArray(encoder.encode(every)));
+        // A surrogate without its pair is a character outside the code page too.
+        QCOMPARE(toCp1251(QString(QChar(0xD800)) + u'a' + QChar(0xDC00)), QByteArray("\x1a"
+                                                                                     "a\x1a"));
     }
 
     void namesMatchWithoutRegardToCase() {
