@@ -43,13 +43,14 @@ TForm1::TForm1(Dialogs& dialogs, QWidget* parent) : QMainWindow(parent), dialogs
     FormCreate();
 
     // The pictures the window opens with decode on another core while it is being shown.
-    Image1->prepare();
+    QList<Picture*> shown{Image1};
     for (const auto* stack : {&zodiacPictures, &animalPictures}) {
         for (Picture* picture : *stack) {
             if (picture->isVisibleTo(this))
-                picture->prepare();
+                shown.append(picture);
         }
     }
+    Picture::prepare(shown);
 
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         QRect frame = frameGeometry();

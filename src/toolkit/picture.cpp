@@ -3,8 +3,10 @@
 #include "toolkit/jpeg.h"
 
 #include <QPainter>
+#include <QThreadPool>
 
-#include <system_error>
+#include <memory>
+#include <vector>
 
 namespace lunoris {
 
@@ -23,14 +25,25 @@ QImage decode(const QString& resource) {
 
 }  // namespace
 
-void Picture::prepare() {
-    if (decoded_ || decoding_.valid())
-        return;
-    try {
-        decoding_ = std::async(std::launch::async, decode, resource_);
-    } catch (const std::system_error&) {
-        // No thread to spare: the first paint decodes it.
+void Picture::prepare(const QList<Picture*>& pictures) {
+    struct Job {
+        QString resource;
+        std::promise<QImage> result;
+    };
+    auto jobs = std::make_shared<std::vector<Job>>();
+    for (Picture* picture : pictures) {
+        if (picture->decoded_ || picture->decoding_.valid())
+            continue;
+        jobs->push_back({picture->resource_, {}});
+        picture->decoding_ = jobs->back().result.get_future();
     }
+    if (jobs->empty())
+        return;
+    // The promises live in the job list, so a picture closed meanwhile leaves nothing dangling.
+    QThreadPool::globalInstance()->start([jobs] {
+        for (Job& job : *jobs)
+            job.result.set_value(decode(job.resource));
+    });
 }
 
 const QImage& Picture::image() {

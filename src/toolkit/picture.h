@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QList>
 #include <QWidget>
 
 #include <future>
@@ -17,8 +18,9 @@ public:
     const QString& resource() const { return resource_; }
     // The decoded picture (decoding it now if it was not yet); null when it cannot be decoded.
     const QImage& image();
-    // Starts decoding on another thread; the first paint then only waits for what is left.
-    void prepare();
+    // Decodes the pictures one after another on another thread, in the order given; a first
+    // paint then only waits for what is left of its own.
+    static void prepare(const QList<Picture*>& pictures);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
