@@ -261,6 +261,11 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
                 QTimer::singleShot(0, this, [this] { afterFirstPaint(); });
             }
             break;
+        case QEvent::MouseButtonPress:
+        case QEvent::KeyPress:
+            if (opensCalendar(watched, event))
+                styleCalendar();
+            break;
         case QEvent::MouseMove:
             for (int s = 0; s < kSystemCount; ++s) {
                 if (watched == checkBox(s))
@@ -283,9 +288,20 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     return QMainWindow::eventFilter(watched, event);
 }
 
+// A press of the date picker or of its drop-down keys may open the calendar.
+bool TForm1::opensCalendar(QObject* watched, QEvent* event) const {
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || (widget != DateTimePicker1 && !DateTimePicker1->isAncestorOf(widget)))
+        return false;
+    if (event->type() == QEvent::MouseButtonPress)
+        return true;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    return key->key() == Qt::Key_F4 || ((key->key() == Qt::Key_Down || key->key() == Qt::Key_Up) &&
+                                        key->modifiers().testFlag(Qt::AltModifier));
+}
+
 void TForm1::afterFirstPaint() {
     setWindowIcon(QIcon(QStringLiteral(":/assets/icon.png")));
-    styleCalendar();
     if (clipPending_) {
         clipPending_ = false;
         run([&] { startClip(); });

@@ -178,6 +178,7 @@ private:
     // What can wait until the window has been drawn once: the clip, the calendar, the icon.
     void afterFirstPaint();
     void styleCalendar();
+    bool opensCalendar(QObject* watched, QEvent* event) const;
     void loadGlyphFaces();
     void showText(QPlainTextEdit* view, const QByteArray& bytes);
 

@@ -52,7 +52,6 @@ void setFontFromPreferences(QFont& font, std::int32_t style, std::int32_t size,
 
 void TForm1::N6Click() {
     DateTimePicker1->setCalendarPopup(true);
-    styleCalendar();
     N6->setChecked(true);
     N7->setChecked(false);
     preferences.CalendarStyle = 1;

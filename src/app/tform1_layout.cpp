@@ -292,8 +292,9 @@ void TForm1::createControls() {
 }
 
 void TForm1::styleCalendar() {
-    // Building the drop-down calendar waits until the window has been drawn.
-    if (!painted_ || !DateTimePicker1->calendarPopup())
+    // The drop-down calendar is built when it is first about to open: once built, every date
+    // change also moves its selection.
+    if (!DateTimePicker1->calendarPopup())
         return;
     QCalendarWidget* calendar = DateTimePicker1->calendarWidget();
     if (!calendar || calendar->objectName() == QLatin1String("DateTimePicker1Calendar"))

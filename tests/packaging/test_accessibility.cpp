@@ -10,6 +10,7 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSet>
 #include <QTest>
@@ -63,7 +64,11 @@ private slots:
     // Every control in the show group and on the date line, shown or hidden by the button
     // style, and the controls outside them.
     void everyControlIsNamed() {
-        QVERIFY(showAndSettle(form()));  // the calendar is built once the window is drawn
+        QVERIFY(showAndSettle(form()));
+        // The drop-down calendar is built when the picker is first pressed.
+        QVERIFY(!form().DateTimePicker1->findChild<QCalendarWidget*>());
+        QTest::mouseClick(form().DateTimePicker1->findChild<QLineEdit*>(), Qt::LeftButton);
+        QVERIFY(form().DateTimePicker1->findChild<QCalendarWidget*>());
         QList<QWidget*> controls;
         controls << form().Memo1 << form().Image1 << form().Animate1 << form().Panel9
                  << form().Panel10 << form().DateTimePicker1->calendarWidget() << form().GroupBox1;
