@@ -10,9 +10,9 @@
 int main(int argc, char* argv[]) {
     const std::int64_t mainNs = bench::monotonicNs();
 
-    const lunoris::WarmUp warmUp;
+    lunoris::WarmUp warmUp;
     QApplication app(argc, argv);
-    lunoris::Program program;
+    lunoris::Program program(warmUp);
 
     bench::StartupProbe probe("lunoris", mainNs);
     probe.watch(&program.mainWindow());

@@ -4,9 +4,9 @@
 #include <QApplication>
 
 int main(int argc, char* argv[]) {
-    const lunoris::WarmUp warmUp;
+    lunoris::WarmUp warmUp;
     QApplication app(argc, argv);
-    lunoris::Program program;
+    lunoris::Program program(warmUp);
     program.mainWindow().show();
     return app.exec();
 }

@@ -8,7 +8,7 @@
 
 namespace lunoris {
 
-Program::Program() {
+Program::Program(WarmUp& warmUp) {
     QApplication::setApplicationName(QStringLiteral("lunoris"));
     QGuiApplication::setDesktopFileName(QStringLiteral("org.lunoris.Lunoris"));
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
@@ -16,6 +16,15 @@ Program::Program() {
                              QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtTranslations_);
     installFontSubstitutes();
+    // Without a desktop the default font is the generic "Sans Serif", which Qt draws only after
+    // sorting every installed font as a fallback for it; the face fontconfig names for it is the
+    // same text sooner.
+    if (QFont font = QApplication::font(); font.family() == QLatin1String("Sans Serif")) {
+        if (const QString family = warmUp.sansSerifFamily(); !family.isEmpty()) {
+            font.setFamilies({family});
+            QApplication::setFont(font);
+        }
+    }
 
     form1_ = std::make_unique<TForm1>(dialogs_);
     form2_ = std::make_unique<TForm2>(form1_.get());

@@ -2,6 +2,7 @@
 
 #include "about/about_box.h"
 #include "app/tform1.h"
+#include "app/warm_up.h"
 #include "toolkit/dialogs.h"
 
 #include <QTranslator>
@@ -15,7 +16,7 @@ namespace lunoris {
 
 class Program {
 public:
-    Program();
+    explicit Program(WarmUp& warmUp);
     TForm1& mainWindow() { return *form1_; }
 
 private:

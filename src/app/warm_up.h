@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <thread>
 
 // Work the first paint will need that does not depend on the window, started on a second core
@@ -14,8 +16,12 @@ public:
     WarmUp(const WarmUp&) = delete;
     WarmUp& operator=(const WarmUp&) = delete;
 
+    // The installed family fontconfig draws its generic sans-serif face with; empty if unknown.
+    QString sansSerifFamily();
+
 private:
     std::thread thread_;
+    QString sansSerifFamily_;
 };
 
 }  // namespace lunoris

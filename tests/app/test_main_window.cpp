@@ -1,4 +1,6 @@
 #include "app/geometry.h"
+#include "app/program.h"
+#include "app/warm_up.h"
 #include "support/test_support.h"
 #include "toolkit/look.h"
 #include "toolkit/picture.h"
@@ -6,6 +8,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDateEdit>
+#include <QFontDatabase>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -33,6 +36,29 @@ private slots:
     void initTestCase() { setUpApplication(); }
     void init() { cwd_ = std::make_unique<TempCurrentDir>(); }
     void cleanup() { cwd_.reset(); }
+
+    // Without a desktop Qt's default font is the generic "Sans Serif"; the program asks for the
+    // face it stands for, at the same size, and leaves a named face alone.
+    void programAsksForTheDefaultFontsFace() {
+        fillDataFolder(cwd_->path());
+        const QFont saved = QApplication::font();
+        WarmUp warmUp;
+        const QString family = warmUp.sansSerifFamily();
+        QVERIFY(QFontDatabase::families().contains(family));
+
+        QApplication::setFont(QFont(QStringLiteral("Sans Serif"), 9));
+        {
+            const Program program(warmUp);
+            QCOMPARE(QApplication::font().family(), family);
+            QCOMPARE(QApplication::font().pointSize(), 9);
+        }
+        QApplication::setFont(QFont(QStringLiteral("DejaVu Serif"), 11));
+        {
+            const Program program(warmUp);
+            QCOMPARE(QApplication::font().family(), QStringLiteral("DejaVu Serif"));
+        }
+        QApplication::setFont(saved);
+    }
 
     void controls_data() {
         QTest::addColumn<QString>("name");
