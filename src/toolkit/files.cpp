@@ -83,20 +83,11 @@ QByteArray readTextFile(const QString& relative) {
     }
     const auto fullPath = [&] { return full.isEmpty() ? resolvePath(relative) : full; };
 
+    // No fstat first: reading a folder fails with EISDIR and reading stops at the capacity, and
+    // a date change reads several files.
     QByteArray bytes;
-    int err = 0;
     bool tooLarge = false;
-    struct stat st;
-    if (::fstat(fd, &st) != 0) {
-        err = errno;
-    } else if (S_ISDIR(st.st_mode)) {
-        err = EISDIR;
-    } else if (st.st_size > kTextCapacity) {
-        tooLarge = true;
-    } else {
-        bytes.reserve(st.st_size);
-        err = readToEnd(fd, bytes, kTextCapacity, tooLarge);
-    }
+    const int err = readToEnd(fd, bytes, kTextCapacity, tooLarge);
     ::close(fd);
     if (err != 0)
         throw CannotOpenError(fullPath(), err);
