@@ -71,7 +71,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", required=True, type=Path)
     parser.add_argument("--source", required=True, type=Path)
-    parser.add_argument("--runs", type=int, default=15, help="start-ups of each program")
+    parser.add_argument("--runs", type=int, default=25, help="start-ups of each program")
     parser.add_argument("--dates", type=int, default=1000, help="date changes")
     parser.add_argument("--platform", choices=["xcb", "offscreen"], default="xcb")
     args = parser.parse_args()
@@ -116,6 +116,8 @@ def main():
                     starts[name] += run_json(startup[name], env, folder, spawn_stamp=True)
             if find_settings(folder) is None:
                 sys.exit("the settings file went missing during the start-ups")
+            if len(starts["lunoris"]) != len(starts["floor"]):
+                sys.exit("a start-up printed no figures")
 
             date = run_json([bench / "bench_date_change", args.source / "data",
                              str(args.dates)], env, work)[0]
@@ -129,6 +131,11 @@ def main():
         return statistics.median(r[key] for r in starts[name])
 
     time_lun, time_floor = med("lunoris", "startup_ms"), med("floor", "startup_ms")
+    # Each round starts both programs back to back: the median of the rounds' ratios follows
+    # a machine whose speed drifts during the run better than the ratio of the two medians.
+    time_ratio = statistics.median(
+        lun["startup_ms"] / floor["startup_ms"]
+        for lun, floor in zip(starts["lunoris"], starts["floor"]))
     rss_lun, rss_floor = med("lunoris", "maxrss_kb") / 1024, med("floor", "maxrss_kb") / 1024
     date_lun, date_floor = date["median_us"], date["floor_median_us"]
 
@@ -137,7 +144,7 @@ def main():
 
     rows = [
         ("start-up to first paint, ms", f"{time_lun:.1f}", f"{time_floor:.1f}",
-         f"x{time_lun / time_floor:.2f}", "<= x1.25", yes(time_lun <= 1.25 * time_floor)),
+         f"x{time_ratio:.2f}", "<= x1.25", yes(time_ratio <= 1.25)),
         ("start-up peak RSS, MiB", f"{rss_lun:.1f}", f"{rss_floor:.1f}",
          f"+{rss_lun - rss_floor:.1f}", "<= floor + 12", yes(rss_lun <= rss_floor + 12)),
         ("date change, 5 systems marked, us", f"{date_lun:.0f}", f"{date_floor:.0f}",
@@ -160,7 +167,8 @@ def main():
     lq, uq = quartiles([r["startup_ms"] for r in starts["lunoris"]])
     fq, fu = quartiles([r["startup_ms"] for r in starts["floor"]])
     print(f"platform {platform}{' (Xvfb ' + display + ')' if xvfb else ''}; "
-          f"{args.runs} start-ups each, alternating; medians; "
+          f"{args.runs} start-ups each, alternating; medians; start-up ratio the median of "
+          f"the rounds' ratios (ratio of the medians x{time_lun / time_floor:.2f}); "
           f"start-up quartiles {lq:.0f}..{uq:.0f} ms vs {fq:.0f}..{fu:.0f} ms; "
           f"before main() {med('lunoris', 'before_main_ms'):.0f} vs "
           f"{med('floor', 'before_main_ms'):.0f} ms, main() to painted "
