@@ -19,6 +19,22 @@ constexpr char16_t kHighHalf[64] = {
 constexpr char16_t kFirstLetter = 0x0410;  // А, byte 0xC0
 constexpr char kNoCharacter = 0x1A;        // what a character outside the code page becomes
 
+struct DecodeTable {
+    char16_t unit[256];
+};
+
+constexpr DecodeTable makeDecodeTable() {
+    DecodeTable table{};
+    for (int b = 0; b < 256; ++b) {
+        table.unit[b] = b < 0x80    ? char16_t(b)
+                        : b >= 0xC0 ? char16_t(kFirstLetter + (b - 0xC0))
+                                    : kHighHalf[b - 0x80];
+    }
+    return table;
+}
+
+constexpr DecodeTable kDecode = makeDecodeTable();
+
 // Invisible formatting characters (joiners, direction marks, variation selectors, tags) that
 // are outside the code page are left out rather than written as kNoCharacter.
 struct Range {
@@ -59,12 +75,8 @@ char encodeOne(char16_t c) {
 QString fromCp1251(const QByteArray& bytes) {
     QString text(bytes.size(), Qt::Uninitialized);
     char16_t* out = reinterpret_cast<char16_t*>(text.data());
-    for (const char byte : bytes) {
-        const auto b = static_cast<unsigned char>(byte);
-        *out++ = b < 0x80    ? char16_t(b)
-                 : b >= 0xC0 ? char16_t(kFirstLetter + (b - 0xC0))
-                             : kHighHalf[b - 0x80];
-    }
+    for (const char byte : bytes)
+        *out++ = kDecode.unit[static_cast<unsigned char>(byte)];
     return text;
 }
 
