@@ -302,6 +302,7 @@ bool TForm1::opensCalendar(QObject* watched, QEvent* event) const {
 
 void TForm1::afterFirstPaint() {
     setWindowIcon(QIcon(QStringLiteral(":/assets/icon.png")));
+    GroupBox2->setTitle(QStringLiteral("отладка"));
     if (clipPending_) {
         clipPending_ = false;
         run([&] { startClip(); });

@@ -36,6 +36,19 @@ Widget* make(QWidget* parent, const char* name, int x, int y, int w, int h) {
     return widget;
 }
 
+// A control that lays its text out as it is built gets its own font before it joins its parent:
+// built inside, it would first load the parent's face only to drop it.
+template <typename Widget>
+Widget* makeWithFont(QWidget* parent, const char* name, const QFont& font, int x, int y, int w,
+                     int h) {
+    auto* widget = new Widget;
+    widget->setFont(font);
+    widget->setParent(parent);
+    widget->setObjectName(QString::fromLatin1(name));
+    widget->setGeometry(x, y, w, h);
+    return widget;
+}
+
 void setTextColour(QWidget* widget, QPalette::ColorRole role, const QColor& colour) {
     QPalette palette = widget->palette();
     palette.setColor(role, colour);
@@ -43,12 +56,12 @@ void setTextColour(QWidget* widget, QPalette::ColorRole role, const QColor& colo
 }
 
 QPlainTextEdit* makeTextArea(QWidget* parent, const char* name, int x, int y, int w, int h) {
-    auto* area = make<QPlainTextEdit>(parent, name, x, y, w, h);
+    auto* area = makeWithFont<QPlainTextEdit>(
+        parent, name, fontWithHeight(QStringLiteral("Times New Roman"), 19), x, y, w, h);
     area->setReadOnly(true);
     area->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    area->setFont(fontWithHeight(QStringLiteral("Times New Roman"), 19));
     QPalette palette = area->palette();
     palette.setColor(QPalette::Base, kSilver);
     palette.setColor(QPalette::Text, colourFromValue(-16777208));
@@ -128,9 +141,9 @@ void TForm1::createControls() {
     Memo1->setUndoRedoEnabled(false);
 
     GroupBox1 = make<QGroupBox>(client, "GroupBox1", 3, 46, 168, 214);
-    GroupBox1->setTitle(QStringLiteral(" Показать гороскоп  "));
     // The caption's font and colour; every control inside sets its own font and colours.
     GroupBox1->setFont(fontWithHeight(QStringLiteral("Times New Roman"), 16, true));
+    GroupBox1->setTitle(QStringLiteral(" Показать гороскоп  "));
     setTextColour(GroupBox1, QPalette::WindowText, Qt::red);
 
     Panel1 = make<QFrame>(client, "Panel1", 176, 0, 609, 49);
@@ -138,7 +151,8 @@ void TForm1::createControls() {
     Panel1->setLineWidth(2);
 
     GroupBox2 = make<QGroupBox>(client, "GroupBox2", 184, 312, 225, 137);
-    GroupBox2->setTitle(QStringLiteral("отладка"));
+    // Its caption is set once the window is drawn (afterFirstPaint): measuring it would load a
+    // face that nothing shown at the start uses.
     GroupBox2->hide();
 
     Panel8 = make<QFrame>(client, "Panel8", 4, 262, 165, 120);
@@ -176,8 +190,9 @@ void TForm1::createControls() {
     Label3->setFont(fontWithHeight(QStringLiteral("Times New Roman"), 24, true));
     setTextColour(Label3, QPalette::WindowText, Qt::blue);
 
-    DateTimePicker1 = make<QDateEdit>(Panel1, "DateTimePicker1", 244, 4, 325, 39);
-    DateTimePicker1->setFont(fontWithHeight(QStringLiteral("Times New Roman"), 27, true));
+    DateTimePicker1 = makeWithFont<QDateEdit>(
+        Panel1, "DateTimePicker1", fontWithHeight(QStringLiteral("Times New Roman"), 27, true), 244,
+        4, 325, 39);
     DateTimePicker1->setDateRange(QDate(1601, 1, 1), QDate(9999, 12, 31));
     DateTimePicker1->setDisplayFormat(QStringLiteral("d MMMM yyyy 'г.'"));
     DateTimePicker1->setCalendarPopup(true);

@@ -118,6 +118,8 @@ private slots:
         QVERIFY(f.windowTitle().startsWith(QStringLiteral("ЛУНОРИС    (автор программы ")));
         QVERIFY(f.windowTitle().endsWith(QLatin1Char(')')));
         QCOMPARE(f.GroupBox1->title(), QStringLiteral(" Показать гороскоп  "));
+        QVERIFY(showAndSettle(f));  // the hidden debug group gets its caption once drawn
+        QCOMPARE(f.GroupBox2->title(), QStringLiteral("отладка"));
         QCOMPARE(f.Label3->text(), QStringLiteral("Дата рождения"));
         QCOMPARE(f.SpeedButton13->text(), QStringLiteral("Отмеченные"));
         QCOMPARE(f.SpeedButton13->toolTip(), QStringLiteral("Показать отмеченные гороскопы"));
