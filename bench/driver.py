@@ -144,7 +144,7 @@ def main():
 
     rows = [
         ("start-up to first paint, ms", f"{time_lun:.1f}", f"{time_floor:.1f}",
-         f"x{time_ratio:.2f}", "<= x1.25", yes(time_ratio <= 1.25)),
+         f"x{time_ratio:.3f}", "<= x1.25", yes(time_ratio <= 1.25)),
         ("start-up peak RSS, MiB", f"{rss_lun:.1f}", f"{rss_floor:.1f}",
          f"+{rss_lun - rss_floor:.1f}", "<= floor + 12", yes(rss_lun <= rss_floor + 12)),
         ("date change, 5 systems marked, us", f"{date_lun:.0f}", f"{date_floor:.0f}",
