@@ -288,7 +288,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     return QMainWindow::eventFilter(watched, event);
 }
 
-// A press of the date picker or of its drop-down keys may open the calendar.
+// A press of the date picker or of Alt+Up/Down in it may open the calendar (F4 is a window key).
 bool TForm1::opensCalendar(QObject* watched, QEvent* event) const {
     auto* widget = qobject_cast<QWidget*>(watched);
     if (!widget || (widget != DateTimePicker1 && !DateTimePicker1->isAncestorOf(widget)))
@@ -296,8 +296,8 @@ bool TForm1::opensCalendar(QObject* watched, QEvent* event) const {
     if (event->type() == QEvent::MouseButtonPress)
         return true;
     const auto* key = static_cast<QKeyEvent*>(event);
-    return key->key() == Qt::Key_F4 || ((key->key() == Qt::Key_Down || key->key() == Qt::Key_Up) &&
-                                        key->modifiers().testFlag(Qt::AltModifier));
+    return (key->key() == Qt::Key_Down || key->key() == Qt::Key_Up) &&
+           key->modifiers().testFlag(Qt::AltModifier);
 }
 
 void TForm1::afterFirstPaint() {

@@ -175,8 +175,10 @@ private:
     void applyAnimationChoice();
     void startClip();
     void animationFailed();
-    // What can wait until the window has been drawn once: the clip, the calendar, the icon.
+    // What can wait until the window has been drawn once: the clip, the icon, the hidden
+    // debug group's caption.
     void afterFirstPaint();
+    // Builds and styles the drop-down calendar, the first time it may open.
     void styleCalendar();
     bool opensCalendar(QObject* watched, QEvent* event) const;
     void loadGlyphFaces();

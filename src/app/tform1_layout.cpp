@@ -29,11 +29,15 @@ const QColor kNavy(0x00, 0x00, 0x80);
 const QColor kSilver(0xC0, 0xC0, 0xC0);
 
 template <typename Widget>
-Widget* make(QWidget* parent, const char* name, int x, int y, int w, int h) {
-    auto* widget = new Widget(parent);
+Widget* place(Widget* widget, const char* name, int x, int y, int w, int h) {
     widget->setObjectName(QString::fromLatin1(name));
     widget->setGeometry(x, y, w, h);
     return widget;
+}
+
+template <typename Widget>
+Widget* make(QWidget* parent, const char* name, int x, int y, int w, int h) {
+    return place(new Widget(parent), name, x, y, w, h);
 }
 
 // A control that lays its text out as it is built gets its own font before it joins its parent:
@@ -44,9 +48,7 @@ Widget* makeWithFont(QWidget* parent, const char* name, const QFont& font, int x
     auto* widget = new Widget;
     widget->setFont(font);
     widget->setParent(parent);
-    widget->setObjectName(QString::fromLatin1(name));
-    widget->setGeometry(x, y, w, h);
-    return widget;
+    return place(widget, name, x, y, w, h);
 }
 
 void setTextColour(QWidget* widget, QPalette::ColorRole role, const QColor& colour) {
