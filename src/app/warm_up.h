@@ -4,9 +4,9 @@
 
 #include <thread>
 
-// Work the first paint will need that does not depend on the window, started on a second core
-// as the process starts: reading the font configuration and the font cache takes longer than
-// anything else before the window can be drawn.
+// Work the first paint will need that does not depend on the window, done as the process starts:
+// the heap is set up to grow in huge pages, and the font configuration and the font cache (which
+// take longer to read than anything else before the window can be drawn) are read on a second core.
 namespace lunoris {
 
 class WarmUp {
