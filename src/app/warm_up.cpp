@@ -39,7 +39,8 @@ void* skippedHeapStart = nullptr;
 // those faults add up to a good part of the start-up. The heap grows here once by a large step, and
 // the part from the next 2 MiB boundary on is marked for huge pages, so the window's allocations
 // fault a page or two instead of several hundred. Where the heap is not grown by brk (another
-// allocator, no room to grow) or huge pages are off, nothing changes.
+// allocator, no room to grow) nothing changes; where huge pages are off, the heap only grows in
+// larger steps.
 void growHeapInHugePages() {
     constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
     constexpr std::size_t kStep = std::size_t{16} << 20;
