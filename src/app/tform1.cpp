@@ -8,6 +8,7 @@
 #include "toolkit/dialogs.h"
 #include "toolkit/look.h"
 #include "toolkit/picture.h"
+#include "toolkit/window_border.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -29,7 +30,6 @@ namespace lunoris {
 TForm1::TForm1(Dialogs& dialogs, QWidget* parent) : QMainWindow(parent), dialogs_(dialogs) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(applicationTitle() + QStringLiteral("    (автор программы команда «Лунорис»)"));
-    setMinimumSize(kDesignClient.width(), 300);
     fontDialog1Font = QFont(QStringLiteral("MS Sans Serif"), 8);
     fontDialog2Font = fontDialog1Font;
 
@@ -41,6 +41,10 @@ TForm1::TForm1(Dialogs& dialogs, QWidget* parent) : QMainWindow(parent), dialogs
 
     setOuterSize(kRestoredOuter);
     FormCreate();
+    // A glyph button always shows its face: the design's glyph buttons stay in view when no
+    // button style was applied (an unknown style, a failed start-up).
+    if (SpeedButton1->isVisibleTo(this))
+        loadGlyphFaces();
 
     // The pictures the window opens with decode on another core while it is being shown.
     QList<Picture*> shown{Image1};
@@ -205,6 +209,11 @@ void TForm1::N1Click() {
     close();
 }
 
+void TForm1::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    fixWindowBorder(this, kDesignClient + (size() - centralWidget()->size()));
+}
+
 void TForm1::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
     FormResize();
@@ -218,6 +227,18 @@ void TForm1::FormResize() {
     Memo1->resize(result.geometry.memo1);
     if (result.outer && *result.outer != outer && !isMaximized() && !isFullScreen())
         setOuterSize(*result.outer);
+    else if (!result.outer && outer != kRestoredOuter)
+        keepDesignSize();
+}
+
+void TForm1::keepDesignSize() {
+    // The border cannot be dragged; where a window manager lets it be dragged all the same, the
+    // window goes back to its design size. Checked once the state has settled, since a window
+    // manager may report the size of a maximised window before its state.
+    QTimer::singleShot(0, this, [this] {
+        if (!isMaximized() && !isFullScreen() && !isMinimized() && outerSize() != kRestoredOuter)
+            setOuterSize(kRestoredOuter);
+    });
 }
 
 void TForm1::DateTimePicker1Change() {

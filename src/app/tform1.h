@@ -53,6 +53,8 @@ public:
     // The window's outer size as the resize rule counts it: frame, caption and menu bar included.
     QSize outerSize() const;
     void setOuterSize(QSize outer);
+    // Brings a window that is neither maximised nor minimised back to the design size.
+    void keepDesignSize();
 
     // Controls.
     Picture* Image1;
@@ -154,6 +156,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;

@@ -242,12 +242,12 @@ void TForm1::CheckBoxMouseUp() {
 
 void TForm1::N35Click() {
     Memo1->selectAll();
-    Memo1->copy();
+    copyPlainText(wholeText(Memo1));
     DateTimePicker1->setFocus(Qt::ShortcutFocusReason);
 }
 
 void TForm1::N37Click() {
-    printHoroscope(dialogs_, this, Memo3, Memo1->toPlainText());
+    printHoroscope(dialogs_, this, Memo3, wholeText(Memo1));
 }
 
 }  // namespace lunoris

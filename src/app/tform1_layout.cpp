@@ -149,8 +149,10 @@ void TForm1::createControls() {
     setTextColour(GroupBox1, QPalette::WindowText, Qt::red);
 
     Panel1 = make<QFrame>(client, "Panel1", 176, 0, 609, 49);
-    Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    Panel1->setLineWidth(2);
+    // A raised outer bevel around a lowered inner one.
+    Panel1->setFrameStyle(QFrame::Box | QFrame::Raised);
+    Panel1->setLineWidth(1);
+    Panel1->setMidLineWidth(0);
 
     GroupBox2 = make<QGroupBox>(client, "GroupBox2", 184, 312, 225, 137);
     // Its caption is set once the window is drawn (afterFirstPaint): measuring it would load a
@@ -324,10 +326,15 @@ void TForm1::styleCalendar() {
         "QCalendarWidget QToolButton { color: white; background-color: #800000; }"
         "QCalendarWidget QAbstractItemView:enabled { background-color: #A0A0A4; color: blue;"
         " selection-background-color: #800000; selection-color: white; }"));
-    QTextCharFormat header;
-    header.setBackground(QColor(0xA0, 0xA0, 0xA4));
-    header.setForeground(Qt::blue);
-    calendar->setHeaderTextFormat(header);
+    // A face of its own: the picker's large bold one would cut the day names short.
+    calendar->setFont(fontWithHeight(QStringLiteral("MS Sans Serif"), 13));
+    QTextCharFormat days;
+    days.setBackground(QColor(0xA0, 0xA0, 0xA4));
+    days.setForeground(Qt::blue);
+    calendar->setHeaderTextFormat(days);
+    // Every day in the calendar's text colour: no red weekends.
+    for (const Qt::DayOfWeek day : {Qt::Saturday, Qt::Sunday})
+        calendar->setWeekdayTextFormat(day, days);
 }
 
 void TForm1::createMenus() {

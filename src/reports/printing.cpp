@@ -3,6 +3,7 @@
 #include "toolkit/dialogs.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPrinter>
@@ -26,6 +27,17 @@ public:
 
 }  // namespace
 
+QString wholeText(const QPlainTextEdit* area) {
+    QString text = area->document()->toRawText();
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    text.replace(QChar::LineSeparator, QLatin1Char('\n'));
+    return text;
+}
+
+void copyPlainText(const QString& text) {
+    QGuiApplication::clipboard()->setText(text);
+}
+
 int printAreaTextWidth(const QPlainTextEdit* printArea) {
     const int scrollBar = printArea->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr,
                                                           printArea->verticalScrollBar());
@@ -41,7 +53,7 @@ QStringList printAreaLines(const QPlainTextEdit* printArea) {
     option.setWrapMode(printArea->wordWrapMode());
     document.setDefaultTextOption(option);
     document.setTextWidth(printAreaTextWidth(printArea));
-    document.setPlainText(printArea->toPlainText());
+    document.setPlainText(wholeText(printArea));
     document.size();  // lays the text out, so every block knows its lines
 
     QStringList lines;

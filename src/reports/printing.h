@@ -9,11 +9,18 @@ class QPlainTextEdit;
 class QPrinter;
 class QWidget;
 
-// Printing the horoscope view: its text broken into the lines of the print area, each line under
-// a page-number header.
+// Copying and printing the horoscope view: its whole text to the clipboard, or broken into the
+// lines of the print area, each line under a page-number header.
 namespace lunoris {
 
 class Dialogs;
+
+// A text area's whole text as it was set, line ends as LF; unlike toPlainText() it keeps no-break
+// spaces.
+QString wholeText(const QPlainTextEdit* area);
+
+// Puts text on the clipboard as plain text and nothing else.
+void copyPlainText(const QString& text);
 
 // The width the print area wraps its text at: its 610 pixels less borders, scroll bar and margins.
 int printAreaTextWidth(const QPlainTextEdit* printArea);

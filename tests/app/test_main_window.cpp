@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTest>
@@ -279,10 +280,20 @@ private slots:
         QCOMPARE(f.outerSize(), QSize(795, 583));
         QCOMPARE(f.Memo1->geometry(), QRect(175, 52, 610, 484));
         QVERIFY(f.centralWidget()->rect().contains(f.Memo1->geometry()));
+        // Maximised, the window follows the rule for its new size; restored, the design.
+        f.showMaximized();
+        QTRY_VERIFY(f.outerSize().width() > 796);
+        const QSize outer = f.outerSize();
+        QTRY_COMPARE(f.Memo1->size(), QSize(outer.width() - 185, outer.height() - 102));
+        QCOMPARE(f.Panel1->x(), 176 + (outer.width() - 795) / 2);
+        f.showNormal();
+        QTRY_COMPARE(f.outerSize(), QSize(795, 583));
+        QTRY_COMPARE(f.Memo1->size(), QSize(610, 484));
+        QCOMPARE(f.Panel1->x(), 176);
+
+        // A border dragged under a window manager that lets it be dragged: back to the design.
         f.setOuterSize(QSize(1035, 700));
-        QTRY_COMPARE(f.Memo1->size(), QSize(850, 598));
-        QCOMPARE(f.Panel1->x(), 296);
-        f.setOuterSize(QSize(795, 583));  // restored
+        QTRY_COMPARE(f.outerSize(), QSize(795, 583));
         QTRY_COMPARE(f.Memo1->size(), QSize(610, 484));
         QCOMPARE(f.Panel1->x(), 176);
     }
@@ -339,6 +350,25 @@ private slots:
 
         QTest::keyClick(f.DateTimePicker1, Qt::Key_F3);
         QCOMPARE(f.Memo1->toPlainText(), QStringLiteral("Zodiac/Pisces.txt\n"));
+    }
+
+    // The whole text, unchanged (a no-break space stays one), and as plain text only: no
+    // formatted flavour for a word processor to paste instead.
+    void copyIsTheWholeTextAsPlainText() {
+        auto started = start();
+        TForm1& f = *started->form;
+        f.show();
+        QVERIFY(QTest::qWaitForWindowActive(&f));
+        pickDate(f, QDate(1980, 3, 15));
+        writeFile(cwd_->file(QStringLiteral("basa/Zodiac/Pisces.txt")),
+                  cp1251(QStringLiteral("Рыбы\u00A0— знак воды\r\nвторая строка\r\n")));
+        QTest::keyClick(f.Memo1, Qt::Key_F3);
+        QGuiApplication::clipboard()->clear();
+        QTest::keyClick(f.Memo1, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(),
+                 QStringLiteral("Рыбы\u00A0— знак воды\nвторая строка\n"));
+        QCOMPARE(QGuiApplication::clipboard()->mimeData()->formats(),
+                 QStringList({QStringLiteral("text/plain")}));
     }
 
     void rightClickOpensThePopupOnce_data() {

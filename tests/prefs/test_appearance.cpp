@@ -165,6 +165,49 @@ private slots:
         QVERIFY(readFile(settings()).endsWith("\r\n7 Times New Roman\r\n"));
     }
 
+    // Wherever the design's glyph buttons stay in view, each shows its lettering.
+    void glyphButtonsShowTheirFaces_data() {
+        QTest::addColumn<QByteArray>("settingsFile");  // empty name: no data folder at all
+        QTest::addColumn<int>("errors");
+        QTest::newRow("style 7") << QByteArray(
+                                        "0 1 -16777208 12632256 8388608 14 0 14 0 Times New "
+                                        "Roman\r\n7 Times New Roman\r\n")
+                                 << 0;
+        QTest::newRow("empty file") << QByteArray("") << 0;
+        QTest::newRow("damaged file") << QByteArray("0 1 x 1\r\n1 Arial\r\n") << 1;
+        QTest::newRow("no data folder") << QByteArray() << 1;
+    }
+    void glyphButtonsShowTheirFaces() {
+        QFETCH(QByteArray, settingsFile);
+        QFETCH(int, errors);
+        if (!settingsFile.isNull()) {
+            fillDataFolder(cwd_->path());
+            writeFile(settings(), settingsFile);
+        }
+        auto started = startWindow();
+        TForm1& f = *started->form;
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        QCOMPARE(started->dialogs.errors.size(), errors);
+        for (QToolButton* glyph : {f.SpeedButton1, f.SpeedButton2, f.SpeedButton3, f.SpeedButton4,
+                                   f.SpeedButton5, f.SpeedButton6}) {
+            QVERIFY2(glyph->isVisible(), qPrintable(glyph->objectName()));
+            const QPixmap face = glyph->icon().pixmap(glyph->iconSize());
+            QVERIFY2(!face.isNull(), qPrintable(glyph->objectName()));
+            QVERIFY(face.width() >= 60 && face.height() >= 13);
+            // The lettering is drawn in navy on a lighter ground: not a blank face.
+            const QImage image = face.toImage();
+            bool navy = false;
+            for (int y = 0; y < image.height() && !navy; ++y) {
+                for (int x = 0; x < image.width() && !navy; ++x) {
+                    const QColor c = image.pixelColor(x, y);
+                    navy = c.blue() > 80 && c.red() < 60 && c.green() < 60;
+                }
+            }
+            QVERIFY2(navy, qPrintable(glyph->objectName()));
+        }
+    }
+
     void hideThenShow() {
         auto started = startWith(kDefaultFile);
         TForm1& f = *started->form;

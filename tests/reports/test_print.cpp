@@ -185,6 +185,11 @@ private slots:
         QCOMPARE(form().Memo3->toPlainText(), QStringLiteral("earlier"));
     }
 
+    void noBreakSpaceIsPrintedAsItStands() {
+        print(cp1251(QStringLiteral("Рыбы\u00A0—\u00A0знак\r\n")));
+        QCOMPARE(printAreaLines(form().Memo3), QStringList({"Рыбы\u00A0—\u00A0знак"}));
+    }
+
     void lastEmptyLineIsNotPrinted() {
         const QStringList pages = print("a\r\n\r\nb\r\n");
         QCOMPARE(printAreaLines(form().Memo3), QStringList({"a", "", "b"}));
