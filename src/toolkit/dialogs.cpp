@@ -1,14 +1,12 @@
 #include "toolkit/dialogs.h"
 
 #include "toolkit/errors.h"
+#include "toolkit/font_dialog.h"
 
 #include <QColorDialog>
-#include <QFontDialog>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
-
-#include <algorithm>
 
 namespace lunoris {
 
@@ -43,17 +41,10 @@ std::optional<QColor> QtDialogs::pickColour(QWidget* parent, const QColor& initi
 
 std::optional<QFont> QtDialogs::pickFont(QWidget* parent, const QFont& initial, int minSize,
                                          int maxSize) {
-    bool ok = false;
-    QFont font =
-        QFontDialog::getFont(&ok, initial, parent, QString(), QFontDialog::DontUseNativeDialog);
-    if (!ok)
+    LimitedFontDialog dialog(initial, minSize, maxSize, parent);
+    if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
-    // The dialog knows no size limits; keep the size within the range this font is for.
-    if (font.pointSize() > 0)
-        font.setPointSize(std::clamp(font.pointSize(), minSize, maxSize));
-    font.setUnderline(false);
-    font.setStrikeOut(false);
-    return font;
+    return dialog.chosenFont();
 }
 
 bool QtDialogs::choosePrinter(QWidget* parent, QPrinter& printer) {

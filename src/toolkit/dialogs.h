@@ -20,7 +20,9 @@ public:
     virtual void showError(QWidget* parent, const QString& text) = 0;
     virtual bool askYesNo(QWidget* parent, const QString& question) = 0;
     virtual std::optional<QColor> pickColour(QWidget* parent, const QColor& initial) = 0;
-    // A font dialog without effects; the size it returns lies within minSize..maxSize.
+    // A font dialog without effects that opens on initial and offers and accepts only the sizes
+    // minSize..maxSize; the font it returns keeps initial's name where it picked the face drawn
+    // for it.
     virtual std::optional<QFont> pickFont(QWidget* parent, const QFont& initial, int minSize,
                                           int maxSize) = 0;
     // The print dialog; true when the user confirmed it.
