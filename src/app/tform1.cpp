@@ -284,8 +284,13 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
             break;
         case QEvent::MouseButtonPress:
         case QEvent::KeyPress:
-            if (opensCalendar(watched, event))
+            if (opensCalendar(watched, event)) {
                 styleCalendar();
+                if (event->type() == QEvent::KeyPress && DateTimePicker1->calendarPopup()) {
+                    dropCalendar();
+                    return true;
+                }
+            }
             break;
         case QEvent::MouseMove:
             for (int s = 0; s < kSystemCount; ++s) {
@@ -319,6 +324,14 @@ bool TForm1::opensCalendar(QObject* watched, QEvent* event) const {
     const auto* key = static_cast<QKeyEvent*>(event);
     return (key->key() == Qt::Key_Down || key->key() == Qt::Key_Up) &&
            key->modifiers().testFlag(Qt::AltModifier);
+}
+
+void TForm1::dropCalendar() {
+    // The date picker opens its calendar only for a press of its arrow, at its right end.
+    const QPoint arrow(DateTimePicker1->width() - 8, DateTimePicker1->height() / 2);
+    QMouseEvent press(QEvent::MouseButtonPress, arrow, DateTimePicker1->mapToGlobal(arrow),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(DateTimePicker1, &press);
 }
 
 void TForm1::afterFirstPaint() {

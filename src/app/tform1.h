@@ -183,6 +183,8 @@ private:
     void afterFirstPaint();
     // Builds and styles the drop-down calendar, the first time it may open.
     void styleCalendar();
+    // Opens the drop-down calendar from the keyboard (Alt+Down or Alt+Up, as in a combo box).
+    void dropCalendar();
     bool opensCalendar(QObject* watched, QEvent* event) const;
     void loadGlyphFaces();
     void showText(QPlainTextEdit* view, const QByteArray& bytes);

@@ -326,8 +326,18 @@ void TForm1::styleCalendar() {
         "QCalendarWidget QToolButton { color: white; background-color: #800000; }"
         "QCalendarWidget QAbstractItemView:enabled { background-color: #A0A0A4; color: blue;"
         " selection-background-color: #800000; selection-color: white; }"));
-    // A face of its own: the picker's large bold one would cut the day names short.
-    calendar->setFont(fontWithHeight(QStringLiteral("MS Sans Serif"), 13));
+    // A face of its own: the picker's large bold one would cut the day names short. The title's
+    // month and year took a bold copy of the face the calendar was built with.
+    const QFont face = fontWithHeight(QStringLiteral("MS Sans Serif"), 13);
+    calendar->setFont(face);
+    for (const char* title :
+         {"qt_calendar_monthbutton", "qt_calendar_yearbutton", "qt_calendar_yearedit"}) {
+        if (auto* part = calendar->findChild<QWidget*>(QLatin1String(title))) {
+            QFont bold = face;
+            bold.setBold(true);
+            part->setFont(bold);
+        }
+    }
     QTextCharFormat days;
     days.setBackground(QColor(0xA0, 0xA0, 0xA4));
     days.setForeground(Qt::blue);

@@ -109,8 +109,15 @@ LimitedFontDialog::LimitedFontDialog(const QFont& kept, int minSize, int maxSize
         if (edit->validator())
             sizeEdit_ = edit;
     }
-    if (sizeEdit_)
+    if (sizeEdit_) {
         sizeEdit_->setValidator(new SizeValidator(minSize, maxSize, sizeEdit_));
+        // The size can be typed from the keyboard too: Tab reaches its field after the styles.
+        sizeEdit_->setFocusPolicy(Qt::StrongFocus);
+        if (styleList_ && sizeList_) {
+            setTabOrder(styleList_, sizeEdit_);
+            setTabOrder(sizeEdit_, sizeList_);
+        }
+    }
     // No effects: a font is regular, bold, italic or bold italic. No writing systems either.
     for (QGroupBox* group : findChildren<QGroupBox*>(Qt::FindDirectChildrenOnly)) {
         if (!group->findChildren<QCheckBox*>().isEmpty())

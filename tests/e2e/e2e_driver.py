@@ -1,9 +1,10 @@
 #!/usr/bin/python3
 """End-to-end scenarios of the real lunoris binary.
 
-Every scenario gets its own Xvfb (no window manager), its own copy of data/ as the current
-directory and a faked "today" (faketime). Keys go to the program through the X server (xdotool),
-results come back through the real clipboard (xclip) and the files the program leaves behind.
+Every scenario gets its own Xvfb with a window manager (openbox), its own copy of data/ as the
+current directory and a faked "today" (faketime). Keys and the mouse go to the program through the
+X server (xdotool); results come back through the real clipboard (xclip), screenshots (import) and
+the files the program leaves behind.
 
 The program keeps CR LF inside its report; the text view turns line ends into LF, so on Linux
 the clipboard holds LF line ends only and the expected texts here are built with LF.
@@ -89,22 +90,31 @@ def log(message):
 
 
 class Session:
-    """One Xvfb, one copy of the data folder and one run of the program."""
+    """One Xvfb with its window manager, one copy of the data folder and one run of the program.
 
-    def __init__(self, today, with_basa=True):
+    settings: the bytes of basa/Save.Bmp to start with; texts: {relative path under basa/: bytes}
+    written over the shipped ones."""
+
+    def __init__(self, today, with_basa=True, settings=None, texts=None):
         self.today = today
         self.root = Path(tempfile.mkdtemp(prefix="lunoris-e2e-"))
         self.folder = self.root / "run"
         shutil.copytree(SOURCE_DIR / "data", self.folder,
                         ignore=None if with_basa else shutil.ignore_patterns("basa"))
+        if settings is not None:
+            (self.folder / "basa/Save.Bmp").write_bytes(settings)
+        for relative, content in (texts or {}).items():
+            (self.folder / "basa" / relative).write_bytes(content)
         self.files_before = self.listing()
         self.xvfb = None
+        self.window_manager = None
         self.program = None
         self.clipboard_server = None
 
     def __enter__(self):
         try:
             self.start_x_server()
+            self.start_window_manager()
             self.start_program()
         except BaseException:
             self.__exit__(None, None, None)
@@ -112,7 +122,7 @@ class Session:
         return self
 
     def __exit__(self, *exc):
-        for process in (self.program, self.clipboard_server):
+        for process in (self.program, self.clipboard_server, self.window_manager):
             if process is not None and process.poll() is None:
                 try:
                     os.killpg(process.pid, signal.SIGKILL)
@@ -128,11 +138,14 @@ class Session:
                 self.xvfb.wait()
         if exc and exc[0] is not None:
             self.print_logs()
+        if os.environ.get("LUNORIS_E2E_SHOTS"):  # a folder to keep the screenshots in
+            for shot in self.root.glob("*.png"):
+                shutil.copy(shot, Path(os.environ["LUNORIS_E2E_SHOTS"]) / shot.name)
         shutil.rmtree(self.root, ignore_errors=True)
         return False
 
     def print_logs(self):
-        for name in ("program.log", "xvfb.log"):
+        for name in ("program.log", "xvfb.log", "openbox.log"):
             path = self.root / name
             if path.exists() and path.stat().st_size:
                 log(f"--- {name}:\n" + path.read_text(errors="replace").rstrip())
@@ -166,6 +179,15 @@ class Session:
         runtime.mkdir(mode=0o700)
         self.env["XDG_RUNTIME_DIR"] = str(runtime)
         log(f"Xvfb on {self.env['DISPLAY']}, folder {self.folder}")
+
+    def start_window_manager(self):
+        with open(self.root / "openbox.log", "wb") as wlog:
+            self.window_manager = subprocess.Popen(
+                ["openbox", "--sm-disable"], env=self.env, stdin=subprocess.DEVNULL, stdout=wlog,
+                stderr=subprocess.STDOUT, start_new_session=True)
+        # It manages the screen once it has named itself on the root window.
+        poll("the window manager", lambda: b"window id" in (
+            self.x("xprop", "-root", "_NET_SUPPORTING_WM_CHECK") or b""))
 
     def start_program(self):
         year, month, day = self.today
@@ -240,8 +262,71 @@ class Session:
         poll(f"window {wid} to close", lambda: wid not in self.windows())
 
     def focus(self, wid):
-        require(self.x("xdotool", "windowfocus", "--sync", wid) is not None,
+        require(self.x("xdotool", "windowactivate", "--sync", wid) is not None,
                 f"window {wid} did not take the focus")
+
+    def wait_window(self, title):
+        """A visible window of the program with exactly this title."""
+        def probe():
+            self.require_running()
+            return [wid for wid, name in self.windows_named(title).items()]
+        wid = poll(f"a window {title!r}", probe)[0]
+        log(f"window {wid}: {title!r}")
+        return wid
+
+    def windows_named(self, title):
+        found = {}
+        for wid in (self.x("xdotool", "search", "--onlyvisible", "--name", title) or b"").split():
+            name = self.x("xdotool", "getwindowname", wid)
+            if name is not None and name.decode().rstrip("\n") == title:
+                found[wid.decode()] = title
+        return found
+
+    def geometry(self, wid):
+        """The window's client area on the screen: x, y, width, height."""
+        info = (self.x("xwininfo", "-id", wid) or b"").decode()
+        values = {}
+        for line in info.splitlines():
+            key, _, value = line.strip().partition(":")
+            values[key] = value.strip()
+        return tuple(int(values[k]) for k in ("Absolute upper-left X", "Absolute upper-left Y",
+                                              "Width", "Height"))
+
+    def frame(self, wid):
+        """The window manager's frame around the window: x, y, width, height."""
+        tree = (self.x("xwininfo", "-children", "-id", wid) or b"").decode()
+        parent = next(line.split()[3] for line in tree.splitlines()
+                      if line.strip().startswith("Parent window id"))
+        return self.geometry(parent)
+
+    def click(self, x, y, button=1, repeat=1):
+        log(f"click {button} at {x},{y}" + (f" x{repeat}" if repeat > 1 else ""))
+        # No --sync: it waits for the pointer to move, for ever when it is already there.
+        require(self.x("xdotool", "mousemove", str(x), str(y), "sleep", "0.1", "click",
+                       "--repeat", str(repeat), "--delay", "120", str(button)) is not None,
+                "xdotool click")
+
+    def drag(self, start, end):
+        log(f"drag from {start} to {end}")
+        (x0, y0), (x1, y1) = start, end
+        steps = [(x0 + (x1 - x0) * i // 4, y0 + (y1 - y0) * i // 4) for i in range(1, 5)]
+        args = ["xdotool", "mousemove", str(x0), str(y0), "sleep", "0.1", "mousedown", "1"]
+        for x, y in steps:
+            args += ["mousemove", str(x), str(y), "sleep", "0.1"]
+        require(self.x(*args, "mouseup", "1") is not None, "xdotool drag")
+
+    def menu(self, main, *path):
+        """Opens main window menu path[0] (by its place in the bar) and walks the keys given."""
+        x, y, _, _ = self.geometry(main)
+        self.click(x + 20, y + 8)  # the first menu of the bar
+        self.keys(*path)
+
+    def screenshot(self, name):
+        """The whole screen as an image, kept beside the logs of the scenario."""
+        path = self.root / f"{name}.png"
+        require(self.x("import", "-window", "root", str(path)) is not None, "import")
+        from PIL import Image
+        return Image.open(path).convert("RGB")
 
     def keys(self, *names):
         log("keys: " + " ".join(names))
@@ -400,6 +485,153 @@ def no_data_folder():
         require_equal(s.listing(), s.files_before, "the files of the folder")
 
 
+# What a user meets on the desktop: the window's frame, the font dialogs, the button faces, the
+# clipboard and the calendar, each through the real thing.
+
+FONT_DIALOG = "Выбор шрифта"  # Qt's own title of the font dialog, in Russian
+# From the first menu of the bar: "Установки" / "Шрифт" / its first or second item.
+TEXT_FONT_KEYS = ("Right", "Down", "Down", "Down", "Right", "Return")
+BUTTON_FONT_KEYS = ("Right", "Down", "Down", "Down", "Right", "Down", "Return")
+NAVY, SILVER, MAROON, GREY = (0, 0, 128), (192, 192, 192), (128, 0, 0), (160, 160, 164)
+
+
+def pixels(image, box, test):
+    """How many pixels inside box (left, top, right, bottom) pass test(r, g, b)."""
+    left, top, right, bottom = box
+    data = image.load()
+    return sum(1 for x in range(max(left, 0), min(right, image.width))
+               for y in range(max(top, 0), min(bottom, image.height)) if test(*data[x, y]))
+
+
+def near(colour, tolerance=12):
+    return lambda r, g, b: all(abs(a - b_) <= tolerance for a, b_ in zip((r, g, b), colour))
+
+
+def client_top(session, main):
+    """The screen position of the window's client area, under its menu bar."""
+    x, y, _, height = session.geometry(main)
+    return x, y + height - 537
+
+
+def window_frame():
+    with Session(LEAP_DAY) as s:
+        main = s.wait_main_window()
+        s.focus(main)
+        design = s.geometry(main)[2:]
+        require_equal(design[0], 787, "the width of the client area")
+        fx, fy, fw, fh = s.frame(main)
+        # The border cannot be dragged: not its side, its corner or its bottom.
+        for start, end in (((fx + fw - 1, fy + fh // 2), (fx + fw + 150, fy + fh // 2)),
+                           ((fx + fw - 1, fy + fh - 1), (fx + fw + 150, fy + fh + 80)),
+                           ((fx + fw // 2, fy + fh - 1), (fx + fw // 2, fy + fh - 300))):
+            s.drag(start, end)
+            time.sleep(0.3)
+            require_equal(s.geometry(main)[2:], design, "the size after a drag of the border")
+
+        # A double click on the title bar maximises: the view grows to the screen's right edge.
+        s.click(fx + fw // 2, fy + 8, repeat=2)
+        poll("the maximised window", lambda: s.geometry(main)[2] >= 1200)
+        x, y = client_top(s, main)
+        time.sleep(0.5)
+        image = s.screenshot("maximised")
+        width = s.geometry(main)[2]
+        require(pixels(image, (x + width - 60, y + 300, x + width - 30, y + 310), near(SILVER))
+                == 300, "the view does not reach the right edge of the maximised window")
+
+        # And again restores the design size, the view within it.
+        fx, fy, fw, _ = s.frame(main)
+        s.click(fx + fw // 2, fy + 8, repeat=2)
+        poll("the restored window", lambda: s.geometry(main)[2:] == design)
+        x, y = client_top(s, main)
+        time.sleep(0.5)
+        image = s.screenshot("restored")
+        require(pixels(image, (x + 175 + 560, y + 300, x + 175 + 580, y + 310), near(SILVER))
+                == 200, "the view is not at its design place in the restored window")
+        require(pixels(image, (x + 800, y + 300, x + 820, y + 310), near(SILVER)) == 0,
+                "the view reaches past the restored window")
+
+
+def font_dialogs():
+    with Session(LEAP_DAY) as s:
+        main = s.wait_main_window()
+        s.focus(main)
+        # Confirmed as they open, both dialogs change nothing.
+        for keys, name in ((TEXT_FONT_KEYS, "text font"), (BUTTON_FONT_KEYS, "button font")):
+            s.menu(main, *keys)
+            dialog = s.wait_window(FONT_DIALOG)
+            s.focus(dialog)
+            s.screenshot(f"{name} dialog")
+            s.keys("Return")
+            s.wait_gone(dialog)
+
+        # A size outside the range cannot be had: of "72" only the 2 is typed, which OK refuses
+        # with a message; 16 is taken.
+        s.menu(main, *TEXT_FONT_KEYS)
+        dialog = s.wait_window(FONT_DIALOG)
+        s.focus(dialog)
+        s.keys("Tab", "Tab", "7", "2", "Return")  # from the families to the size field
+        poll("the message on the size", lambda: len(s.windows_named(FONT_DIALOG)) == 2)
+        s.screenshot("size refused")
+        s.keys("Return")
+        poll("the message to close", lambda: len(s.windows_named(FONT_DIALOG)) == 1)
+        s.keys("1", "6", "Return")
+        s.wait_gone(dialog)
+
+        s.focus(main)
+        s.keys("Escape")
+        require_equal(s.wait_exit(), 0, "the exit status")
+        require_equal((s.folder / "basa/Save.Bmp").read_bytes(),
+                      DEFAULT_SETTINGS.replace(b" 14 0 14 0 ", b" 16 0 14 0 "), "basa/Save.Bmp")
+
+
+def glyph_faces():
+    # A button style the program does not know keeps the design's glyph buttons in view.
+    with Session(LEAP_DAY, settings=DEFAULT_SETTINGS.replace(b"\r\n1 ", b"\r\n7 ")) as s:
+        main = s.wait_main_window()
+        x, y = client_top(s, main)
+        rows = [(x + 9, y + 46 + top, x + 9 + 124, y + 46 + top + 25)
+                for top in (24, 56, 88, 120, 152, 184)]
+
+        def lettering():
+            image = s.screenshot("glyph buttons")
+            return all(pixels(image, row, near(NAVY, 40)) >= 20 for row in rows)
+        poll("the lettering of all six glyph buttons", lettering)
+
+
+def copy_plain_text():
+    text = "Рыбы\u00a0— знак воды\r\nи второй строки\r\n"
+    with Session(LEAP_DAY, texts={"Zodiac/Pisces.txt": text.encode("cp1251")}) as s:
+        started(s)
+        require_equal(s.copy("F3"), text.replace("\r\n", "\n"), "the copied text")
+        targets = set(s.x("xclip", "-o", "-selection", "clipboard", "-t", "TARGETS").decode()
+                      .split())
+        log(f"clipboard targets: {sorted(targets)}")
+        require("UTF8_STRING" in targets, "no plain text on the clipboard")
+        formatted = {t for t in targets if "/" in t and not t.startswith("text/plain")}
+        require(not formatted, f"formatted flavours on the clipboard: {sorted(formatted)}")
+
+
+def calendar_popup():
+    with Session(LEAP_DAY) as s:
+        main = s.wait_main_window()
+        s.focus(main)
+        x, y = client_top(s, main)
+        s.keys("alt+Down")  # the date picker has the focus
+        below = (x + 176 + 244 - 250, y + 43, x + 176 + 244 + 325 + 250, y + 43 + 400)
+
+        def popup():
+            image = s.screenshot("calendar")
+            return image if pixels(image, below, near(MAROON, 8)) > 500 else None
+        image = poll("the drop-down calendar", popup)
+        require(pixels(image, below, near(GREY, 6)) > 5000, "no grey ground in the calendar")
+        require(pixels(image, below, near((0, 0, 255), 40)) > 200, "no blue days in the calendar")
+        require(pixels(image, below, lambda r, g, b: r > 200 and g < 80 and b < 80) == 0,
+                "red days in the calendar")
+        s.keys("Escape")  # closes the calendar, not the program
+        time.sleep(0.5)
+        s.require_running()
+
+
 SCENARIOS = {
     "block_29_february_2024": date_block(LEAP_DAY),
     "block_21_december_2023": date_block((2023, 12, 21)),
@@ -409,6 +641,11 @@ SCENARIOS = {
     "zodiac_view": zodiac_view,
     "escape_saves_defaults": escape_saves_defaults,
     "no_data_folder": no_data_folder,
+    "window_frame": window_frame,
+    "font_dialogs": font_dialogs,
+    "glyph_faces": glyph_faces,
+    "copy_plain_text": copy_plain_text,
+    "calendar_popup": calendar_popup,
 }
 
 

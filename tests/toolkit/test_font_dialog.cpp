@@ -148,6 +148,24 @@ private slots:
         int position = 0;
         QCOMPARE(int(dialog.sizeEdit()->validator()->validate(input, position)), state);
     }
+    // From the families, Tab goes to the styles and then to the size field, which takes typing.
+    void sizeIsReachedFromTheKeyboard() {
+        LimitedFontDialog dialog(font("Times New Roman", 14, false, false), 8, 24);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        dialog.familyList()->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), dialog.styleList());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), dialog.sizeEdit());
+        QTest::keyClicks(dialog.sizeEdit(), QStringLiteral("72"));  // the 7 cannot be typed
+        QCOMPARE(dialog.sizeEdit()->text(), QStringLiteral("2"));
+        QTest::keyClicks(dialog.sizeEdit(), QStringLiteral("0"));
+        QCOMPARE(dialog.sizeEdit()->text(), QStringLiteral("20"));
+        dialog.accept();
+        QCOMPARE(dialog.chosenFont().pointSize(), 20);
+    }
+
     void unfinishedSizeIsNotConfirmed() {
         LimitedFontDialog dialog(font("Times New Roman", 14, false, false), 8, 16);
         dialog.show();
