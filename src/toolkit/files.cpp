@@ -6,10 +6,15 @@
 #include <QDir>
 #include <QRandomGenerator>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <ctime>
 
 namespace lunoris {
 
@@ -134,42 +139,118 @@ void OutputFile::close() {
         throw InOutError::fromErrno(errno, false);
 }
 
-void replaceFile(const QString& fullPath, const QByteArray& bytes) {
-    const QString dir = QFileInfo(fullPath).path();
-    const QString name = QFileInfo(fullPath).fileName();
-    QString temp;
-    int fd = -1;
-    for (int attempt = 0; fd < 0; ++attempt) {
-        temp = QStringLiteral("%1/.%2.%3")
-                   .arg(dir, name)
-                   .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
-        fd = ::open(QFile::encodeName(temp).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-                    0666);
-        if (fd < 0 && (errno != EEXIST || attempt > 100))
-            throw InOutError::fromErrno(errno, true);
+namespace {
+
+// The file that path names once its symbolic links are followed: a save replaces that file and
+// keeps the links that lead to it.
+QByteArray followLinks(QByteArray path) {
+    for (int hops = 0; hops < 40; ++hops) {
+        char target[PATH_MAX];
+        const ssize_t n = ::readlink(path.constData(), target, sizeof target);
+        if (n < 0)
+            return path;  // not a link, or nothing there yet
+        QByteArray next(target, n);
+        if (!next.startsWith('/'))
+            next.prepend(path.left(path.lastIndexOf('/') + 1));
+        path = next;
     }
-    const QByteArray tempName = QFile::encodeName(temp);
-    int err = 0;
+    throw InOutError::fromErrno(ELOOP, false);
+}
+
+// Our temporary files are named ".<file>.<8 hex digits>".
+bool isOurTemporary(const QByteArray& entry, const QByteArray& name) {
+    const QByteArray prefix = '.' + name + '.';
+    if (entry.size() != prefix.size() + 8 || !entry.startsWith(prefix))
+        return false;
+    return std::all_of(entry.end() - 8, entry.end(),
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+// Removes what a save that was cut short (a crash, a power cut) left beside the file. A minute's
+// grace spares the temporary file of another copy of the program saving at this moment.
+void removeLeftovers(const QByteArray& dir, const QByteArray& name) {
+    DIR* folder = ::opendir(dir.constData());
+    if (!folder)
+        return;
+    const time_t now = ::time(nullptr);
+    while (const dirent* entry = ::readdir(folder)) {
+        if (!isOurTemporary(entry->d_name, name))
+            continue;
+        const QByteArray path = dir + '/' + entry->d_name;
+        struct stat st;
+        if (::lstat(path.constData(), &st) == 0 && S_ISREG(st.st_mode) && now - st.st_mtime > 60)
+            ::unlink(path.constData());
+    }
+    ::closedir(folder);
+}
+
+int writeAll(int fd, const QByteArray& bytes) {
     const char* data = bytes.constData();
     qsizetype left = bytes.size();
-    while (left > 0 && err == 0) {
+    while (left > 0) {
         const ssize_t n = ::write(fd, data, left);
         if (n < 0) {
-            if (errno != EINTR)
-                err = errno;
-            continue;
+            if (errno == EINTR)
+                continue;
+            return errno;
         }
         data += n;
         left -= n;
     }
+    return 0;
+}
+
+}  // namespace
+
+void replaceFile(const QString& fullPath, const QByteArray& bytes) {
+    const QByteArray target = followLinks(QFile::encodeName(fullPath));
+    const qsizetype slash = target.lastIndexOf('/');
+    const QByteArray dir = slash > 0 ? target.left(slash) : QByteArray(slash == 0 ? "/" : ".");
+    const QByteArray name = target.mid(slash + 1);
+
+    struct stat old;
+    const bool existed = ::stat(target.constData(), &old) == 0;
+    // A file the user made read-only stays as it is, as a write into it would leave it.
+    if (existed && S_ISREG(old.st_mode) && ::access(target.constData(), W_OK) != 0)
+        throw InOutError::fromErrno(errno, true);
+    removeLeftovers(dir, name);
+
+    QByteArray temp;
+    int fd = -1;
+    for (int attempt = 0; fd < 0; ++attempt) {
+        temp =
+            dir + "/." + name + '.' +
+            QByteArray::number(QRandomGenerator::global()->generate(), 16).rightJustified(8, '0');
+        fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || (errno == EEXIST && attempt < 100))
+            continue;
+        // A folder that takes no new file (a shared installation whose settings file the user
+        // may write): write the file in place, as a save without the temporary file does.
+        if (existed && (errno == EACCES || errno == EPERM)) {
+            OutputFile file(QFile::decodeName(target));
+            file.write(bytes);
+            file.close();
+            return;
+        }
+        throw InOutError::fromErrno(errno, true);
+    }
+    if (existed) {
+        // The file keeps its mode, and its owner where the process may set it; else it becomes
+        // ours, as a file we create does.
+        ::fchmod(fd, old.st_mode & 07777);
+        const bool owned = ::fchown(fd, old.st_uid, old.st_gid) == 0 ||
+                           ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) == 0;
+        Q_UNUSED(owned);
+    }
+    int err = writeAll(fd, bytes);
     if (err == 0 && ::fsync(fd) != 0 && errno != EINVAL)
         err = errno;
     if (::close(fd) != 0 && err == 0)
         err = errno;
-    if (err == 0 && ::rename(tempName.constData(), QFile::encodeName(fullPath).constData()) != 0)
+    if (err == 0 && ::rename(temp.constData(), target.constData()) != 0)
         err = errno;
     if (err != 0) {
-        ::unlink(tempName.constData());
+        ::unlink(temp.constData());
         throw InOutError::fromErrno(err, false);
     }
 }

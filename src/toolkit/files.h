@@ -38,8 +38,11 @@ private:
     int fd_ = -1;
 };
 
-// Writes bytes beside the file and renames them over it, so a failing write leaves the old
-// file whole. Throws InOutError.
+// Replaces a file's content: written beside it and renamed over it, so a failing write leaves the
+// old file whole. A symbolic link is followed and kept, the file keeps its mode (and its owner
+// where the process may), a file the user may not write stays as it is, and where its folder
+// takes no new file the file is written in place. What an earlier save cut short left beside the
+// file goes. Throws InOutError.
 void replaceFile(const QString& fullPath, const QByteArray& bytes);
 
 }  // namespace lunoris

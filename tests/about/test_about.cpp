@@ -67,7 +67,7 @@ private slots:
     void opensAndCloses() {
         QFETCH(int, key);
         TempCurrentDir cwd;
-        fillDataFolder(cwd.path());
+        QVERIFY(fillDataFolder(cwd.path()));
         auto started = startWindow();
         TForm1& f = *started->form;
         TForm2 box(&f);
@@ -87,7 +87,19 @@ private slots:
                 QTest::keyClick(&box, Qt::Key_F7);
                 QTest::keyClick(box.Button1, static_cast<Qt::Key>(key));
             });
+            // A key that goes astray leaves the box open: it is closed after a while, and the
+            // test fails at once instead of waiting for its time limit.
+            bool stuck = false;
+            QTimer watchdog;
+            watchdog.setSingleShot(true);
+            connect(&watchdog, &QTimer::timeout, &box, [&] {
+                stuck = true;
+                box.reject();
+            });
+            watchdog.start(10000);
             f.N22->trigger();
+            watchdog.stop();
+            QVERIFY2(!stuck, "the box did not close");
             QVERIFY(active);
             QVERIFY(escKept);
             QVERIFY(focused);

@@ -29,7 +29,8 @@ class TestMainWindow : public QObject {
     std::unique_ptr<TempCurrentDir> cwd_;
 
     std::unique_ptr<Started> start() {
-        fillDataFolder(cwd_->path());
+        if (!fillDataFolder(cwd_->path()))
+            return nullptr;
         return startWindow();
     }
 
@@ -41,7 +42,7 @@ private slots:
     // Without a desktop Qt's default font is the generic "Sans Serif"; the program asks for the
     // face it stands for, at the same size, and leaves a named face alone.
     void programAsksForTheDefaultFontsFace() {
-        fillDataFolder(cwd_->path());
+        QVERIFY(fillDataFolder(cwd_->path()));
         const QFont saved = QApplication::font();
         WarmUp warmUp;
         const QString family = warmUp.sansSerifFamily();
@@ -106,6 +107,7 @@ private slots:
         QFETCH(QRect, place);
         QFETCH(bool, hidden);
         auto started = start();
+        QVERIFY(started);
         auto* widget = started->form->findChild<QWidget*>(name);
         QVERIFY2(widget, qPrintable(name));
         QCOMPARE(widget->geometry(), place);
@@ -115,6 +117,7 @@ private slots:
 
     void designTexts() {
         auto started = start();
+        QVERIFY(started);
         TForm1& f = *started->form;
         QVERIFY(f.windowTitle().startsWith(QStringLiteral("ЛУНОРИС    (автор программы ")));
         QVERIFY(f.windowTitle().endsWith(QLatin1Char(')')));
@@ -199,6 +202,7 @@ private slots:
         QFETCH(int, checked);
         QFETCH(bool, visible);
         auto started = start();
+        QVERIFY(started);
         auto* item = started->form->findChild<QAction*>(name);
         QVERIFY2(item, qPrintable(name));
         QCOMPARE(item->text(), caption);
@@ -211,6 +215,7 @@ private slots:
 
     void menuStructure() {
         auto started = start();
+        QVERIFY(started);
         TForm1& f = *started->form;
         const auto names = [](const QMenu* menu) {
             QStringList list;
@@ -273,6 +278,7 @@ private slots:
 
     void windowFollowsTheRule() {
         auto started = start();
+        QVERIFY(started);
         TForm1& f = *started->form;
         f.show();
         QVERIFY(QTest::qWaitForWindowExposed(&f));
@@ -300,6 +306,7 @@ private slots:
 
     void pickerHasTheFocusAtFirst() {
         auto started = start();
+        QVERIFY(started);
         TForm1& f = *started->form;
         f.show();
         QVERIFY(QTest::qWaitForWindowActive(&f));
@@ -313,6 +320,7 @@ private slots:
 
     void escClosesAndSaves() {
         auto started = start();
+        QVERIFY(started);
         TForm1& f = *started->form;
         f.show();
         QVERIFY(QTest::qWaitForWindowActive(&f));
@@ -326,6 +334,7 @@ private slots:
 
     void keysWinOverTheView() {
         auto started = start();
+        QVERIFY(started);
         TForm1& f = *started->form;
         f.show();
         QVERIFY(QTest::qWaitForWindowActive(&f));
@@ -356,12 +365,13 @@ private slots:
     // formatted flavour for a word processor to paste instead.
     void copyIsTheWholeTextAsPlainText() {
         auto started = start();
+        QVERIFY(started);
         TForm1& f = *started->form;
         f.show();
         QVERIFY(QTest::qWaitForWindowActive(&f));
         pickDate(f, QDate(1980, 3, 15));
-        writeFile(cwd_->file(QStringLiteral("basa/Zodiac/Pisces.txt")),
-                  cp1251(QStringLiteral("Рыбы\u00A0— знак воды\r\nвторая строка\r\n")));
+        QVERIFY(writeFile(cwd_->file(QStringLiteral("basa/Zodiac/Pisces.txt")),
+                          cp1251(QStringLiteral("Рыбы\u00A0— знак воды\r\nвторая строка\r\n"))));
         QTest::keyClick(f.Memo1, Qt::Key_F3);
         QGuiApplication::clipboard()->clear();
         QTest::keyClick(f.Memo1, Qt::Key_C, Qt::ControlModifier);
@@ -380,6 +390,7 @@ private slots:
     void rightClickOpensThePopupOnce() {
         QFETCH(QString, name);
         auto started = start();
+        QVERIFY(started);
         TForm1& f = *started->form;
         f.show();
         QVERIFY(QTest::qWaitForWindowActive(&f));
@@ -397,6 +408,7 @@ private slots:
 
     void viewAndPickerUseThePopup() {
         auto started = start();
+        QVERIFY(started);
         TForm1& f = *started->form;
         f.show();
         QVERIFY(QTest::qWaitForWindowActive(&f));
@@ -436,6 +448,7 @@ private slots:
         QFETCH(int, animalImage);
         QFETCH(int, zodiacImage);
         auto started = start();
+        QVERIFY(started);
         TForm1& f = *started->form;
         pickDate(f, date);
         QCOMPARE(f.Panel10->text(), animal);
@@ -450,6 +463,7 @@ private slots:
 
     void twentyThirdToTwentyFourthSeptember() {
         auto started = start();
+        QVERIFY(started);
         TForm1& f = *started->form;
         pickDate(f, QDate(2003, 9, 23));
         QCOMPARE(f.signCaptions.ZodiacSign, QStringLiteral("ДЕВА"));

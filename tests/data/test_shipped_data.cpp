@@ -30,12 +30,14 @@ QStringList filesIn(const QString& data) {
     return files;
 }
 
-void copyFolder(const QString& from, const QString& to) {
+bool copyFolder(const QString& from, const QString& to) {
     QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString source = it.next();
-        writeFile(to + '/' + QDir(from).relativeFilePath(source), readFile(source));
+        if (!writeFile(to + '/' + QDir(from).relativeFilePath(source), readFile(source)))
+            return false;
     }
+    return true;
 }
 
 // One date of each sign, chosen by hand from the sign tables; bounds where a period ends.
@@ -105,7 +107,7 @@ private slots:
     void initTestCase() {
         setUpApplication();
         cwd_ = std::make_unique<TempCurrentDir>();
-        copyFolder(shippedData(), cwd_->path());
+        QVERIFY(copyFolder(shippedData(), cwd_->path()));
         started_ = startWindow();
     }
     void cleanupTestCase() {

@@ -6,7 +6,8 @@
 set -euo pipefail
 mode="$1"; binary="$2"; test="$3"
 [ "$(id -u)" -eq 0 ] || { echo "needs root to prepare the fault"; exit 77; }
-dir="$(mktemp -d)"
+# Under /tmp, which every user can reach, whatever TMPDIR says.
+dir="$(mktemp -d -p /tmp lunoris-faults.XXXXXX)"
 trap 'umount "$dir" 2>/dev/null || true; rm -rf "$dir"' EXIT
 case "$mode" in
   tmpfs)
@@ -20,8 +21,13 @@ case "$mode" in
     command -v setpriv >/dev/null || exit 77
     chown nobody "$dir"
     chmod 0755 "$dir"
-    # The binary must be reachable by nobody; a build under a private home may not be.
     setpriv --reuid=nobody --regid=nogroup --clear-groups true 2>/dev/null || exit 77
+    # nobody runs a copy of the test: the build may lie in a private folder (a home, a clone
+    # made with mktemp -d) that nobody cannot enter.
+    mkdir "$dir/bin"
+    cp "$binary" "$dir/bin/"
+    binary="$dir/bin/$(basename "$binary")"
+    chmod -R a+rX "$dir/bin"
     runtime="$dir/.runtime"
     mkdir -p "$runtime" && chown nobody "$runtime" && chmod 0700 "$runtime"
     setpriv --reuid=nobody --regid=nogroup --clear-groups \

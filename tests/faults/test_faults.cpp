@@ -1,9 +1,11 @@
 // Faults made real: a full disk, files that cannot be read, a file where a folder should be,
 // huge and strange files. For each: the message, nothing lost, the program still usable.
 
+#include "prefs/settings_file.h"
 #include "reports/report_text.h"
 #include "support/test_support.h"
 #include "toolkit/cp1251.h"
+#include "toolkit/errors.h"
 #include "toolkit/files.h"
 
 #include <QDateEdit>
@@ -14,6 +16,7 @@
 #include <QTest>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
 
@@ -40,6 +43,12 @@ bool fillDisk() {
     return full;
 }
 
+// A file's permission bits, or -1 when it cannot be looked at.
+int modeOf(const QString& path) {
+    struct stat st;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+}
+
 }  // namespace
 
 class TestFaults : public QObject {
@@ -61,11 +70,12 @@ private slots:
 
     void fileWhereAFolderShouldBe() {
         auto started = start();
+        QVERIFY(started);
         TForm1& f = *started->form;
         pickDate(f, QDate(2010, 12, 5));
         const QByteArray before = viewBytes(f);
         QDir(data(QStringLiteral("Druid"))).removeRecursively();
-        writeFile(data(QStringLiteral("Druid")), "a file, not a folder");
+        QVERIFY(writeFile(data(QStringLiteral("Druid")), "a file, not a folder"));
         QTest::keyClick(&f, Qt::Key_F4);
         QCOMPARE(started->dialogs.errors,
                  QStringList{QStringLiteral("Cannot open file \"%1\". Not a directory.")
@@ -77,11 +87,12 @@ private slots:
 
     void everyByte() {
         auto started = start();
+        QVERIFY(started);
         TForm1& f = *started->form;
         QByteArray all;
         for (int b = 0; b < 256; ++b)
             all.append(static_cast<char>(b));
-        writeFile(data(QStringLiteral("Zodiac/Leo.txt")), all);
+        QVERIFY(writeFile(data(QStringLiteral("Zodiac/Leo.txt")), all));
         pickDate(f, QDate(2012, 8, 1));
         QTest::keyClick(&f, Qt::Key_F9);
         QVERIFY(started->dialogs.errors.isEmpty());
@@ -96,6 +107,7 @@ private slots:
 
     void hugeHoroscopeFile() {
         auto started = start();
+        QVERIFY(started);
         TForm1& f = *started->form;
         pickDate(f, QDate(2012, 8, 1));
         const QByteArray before = viewBytes(f);
@@ -116,12 +128,12 @@ private slots:
     }
 
     void garbageSettingsFile() {
-        fillDataFolder(cwd_->path());
+        QVERIFY(fillDataFolder(cwd_->path()));
         QByteArray garbage(1024 * 1024, '\0');
         QRandomGenerator random(7);
         for (char& c : garbage)
             c = static_cast<char>(random.bounded(256));
-        writeFile(data(QStringLiteral("Save.Bmp")), garbage);
+        QVERIFY(writeFile(data(QStringLiteral("Save.Bmp")), garbage));
         auto started = startWindow();
         TForm1& f = *started->form;
         QCOMPARE(started->dialogs.errors, QStringList{"Invalid numeric input."});
@@ -145,9 +157,9 @@ private slots:
         if (dir.isEmpty() || qEnvironmentVariable("LUNORIS_FAULTS_MODE") != QLatin1String("tmpfs"))
             QSKIP("run through the faults_full_disk test");
         QDir::setCurrent(dir);
-        makeDataFolder(dir);
-        writeFile(dir + QStringLiteral("/basa/Zodiac/Leo.txt"), "Leo\r\n");
-        writeFile(dir + QStringLiteral("/basa/Save.Bmp"), kDefaultFile);
+        QVERIFY(makeDataFolder(dir));
+        QVERIFY(writeFile(dir + QStringLiteral("/basa/Zodiac/Leo.txt"), "Leo\r\n"));
+        QVERIFY(writeFile(dir + QStringLiteral("/basa/Save.Bmp"), kDefaultFile));
         ScriptedDialogs dialogs;
         TForm1 f(dialogs);
         QVERIFY(showAndSettle(f));
@@ -182,17 +194,20 @@ private slots:
         if (::geteuid() == 0)
             QFAIL("must run as an unprivileged user");
         QDir::setCurrent(dir);
-        fillDataFolder(dir);
-        writeFile(dir + QStringLiteral("/basa/Save.Bmp"),
-                  "1 2 3 4 5 6 0 7 0 Unreadable\r\n2 X\r\n");
+        QVERIFY(fillDataFolder(dir));
+        QVERIFY(writeFile(dir + QStringLiteral("/basa/Save.Bmp"),
+                          "1 2 3 4 5 6 0 7 0 Unreadable\r\n2 X\r\n"));
         QFile::setPermissions(dir + QStringLiteral("/basa/Save.Bmp"), QFileDevice::WriteOwner);
         QFile::setPermissions(dir + QStringLiteral("/basa/Zodiac/Leo.txt"),
                               QFileDevice::WriteOwner);
 
         ScriptedDialogs dialogs;
         TForm1 f(dialogs);
-        // An unreadable settings file is replaced by the defaults.
+        // An unreadable settings file is replaced by the defaults; its mode is the user's.
         QVERIFY(dialogs.errors.isEmpty());
+        QCOMPARE(modeOf(dir + QStringLiteral("/basa/Save.Bmp")), 0200);
+        QFile::setPermissions(dir + QStringLiteral("/basa/Save.Bmp"),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         QCOMPARE(readFile(dir + QStringLiteral("/basa/Save.Bmp")), kDefaultFile);
         f.show();
         QVERIFY(QTest::qWaitForWindowActive(&f));
@@ -215,6 +230,44 @@ private slots:
         pickDate(f, QDate(2012, 8, 3));  // usable again
         QVERIFY(viewBytes(f).contains(cp1251(QStringLiteral("(3 августа 2012 г.)"))));
         QVERIFY(f.close());
+    }
+
+    // A shared installation: the data folder belongs to someone else, the settings file to the
+    // user. The save writes the file in place; a file the user made read-only stays as it is.
+    void settingsOfAnOrdinaryUser() {
+        const QString dir = qEnvironmentVariable("LUNORIS_FAULTS_DIR");
+        if (dir.isEmpty() || qEnvironmentVariable("LUNORIS_FAULTS_MODE") != QLatin1String("user"))
+            QSKIP("run through the faults_settings_unprivileged test");
+        if (::geteuid() == 0)
+            QFAIL("must run as an unprivileged user");
+        QDir::setCurrent(dir);
+        const QString settings = dir + QStringLiteral("/basa/Save.Bmp");
+        Preferences changed = Preferences::defaults();
+        changed.TextFontSize = 20;
+
+        QVERIFY(writeFile(settings, kDefaultFile));
+        const QFileDevice::Permissions readOnlyFolder =
+            QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther |
+            QFileDevice::ExeOther;
+        QVERIFY(QFile::setPermissions(dir + QStringLiteral("/basa"), readOnlyFolder));
+        SaveSettings(changed);
+        QCOMPARE(readFile(settings), formatSettings(changed));
+        // The folder took no new file, so nothing was left in it either.
+        QCOMPARE(QDir(dir + QStringLiteral("/basa")).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("Save.Bmp")});
+
+        QVERIFY(QFile::setPermissions(dir + QStringLiteral("/basa"),
+                                      readOnlyFolder | QFileDevice::WriteOwner));
+        QVERIFY(QFile::setPermissions(settings, QFileDevice::ReadOwner | QFileDevice::ReadOther));
+        QString error;
+        try {
+            SaveSettings(Preferences::defaults());
+        } catch (const LunorisError& e) {
+            error = errorBoxText(e.message());
+        }
+        QCOMPARE(error, QStringLiteral("File access denied."));
+        QCOMPARE(readFile(settings), formatSettings(changed));
+        QCOMPARE(modeOf(settings), 0404);
     }
 };
 

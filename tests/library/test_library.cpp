@@ -19,11 +19,11 @@ BirthDate date(int year, int month, int day) {
             static_cast<std::uint16_t>(day)};
 }
 
-void write(const QString& path, const QByteArray& bytes) {
+bool write(const QString& path, const QByteArray& bytes) {
     QDir().mkpath(QFileInfo(path).path());
     QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           file.write(bytes) == bytes.size() && file.flush();
 }
 
 }  // namespace
@@ -138,7 +138,7 @@ private slots:
         QFETCH(QByteArray, bytes);
         QFETCH(QByteArray, text);
         QCOMPARE(normaliseLineEnds(bytes), text);
-        write(QStringLiteral("basa/f.txt"), bytes);
+        QVERIFY(write(QStringLiteral("basa/f.txt"), bytes));
         QCOMPARE(readTextFile(QStringLiteral("basa/f.txt")), text);
     }
 
@@ -171,12 +171,12 @@ private slots:
     }
 
     void namesMatchWithoutRegardToCase() {
-        write(QStringLiteral("basa/zodiac/pisces.TXT"), "fish\r\n");
+        QVERIFY(write(QStringLiteral("basa/zodiac/pisces.TXT"), "fish\r\n"));
         QCOMPARE(readTextFile(QStringLiteral("BASA/Zodiac/Pisces.txt")), QByteArray("fish\r\n"));
         QCOMPARE(resolvePath(QStringLiteral("Basa/ZODIAC/Pisces.txt")),
                  QDir::currentPath() + QStringLiteral("/basa/zodiac/pisces.TXT"));
         // An exact name wins over a name that differs in case.
-        write(QStringLiteral("basa/zodiac/Pisces.txt"), "exact\r\n");
+        QVERIFY(write(QStringLiteral("basa/zodiac/Pisces.txt"), "exact\r\n"));
         QCOMPARE(readTextFile(QStringLiteral("basa/zodiac/Pisces.txt")), QByteArray("exact\r\n"));
     }
 
@@ -197,12 +197,12 @@ private slots:
     }
 
     void capacity() {
-        write(QStringLiteral("full.txt"), QByteArray(kTextCapacity, 'x'));
+        QVERIFY(write(QStringLiteral("full.txt"), QByteArray(kTextCapacity, 'x')));
         QCOMPARE(readTextFile(QStringLiteral("full.txt")).size(), kTextCapacity);
-        write(QStringLiteral("over.txt"), QByteArray(kTextCapacity + 1, 'x'));
+        QVERIFY(write(QStringLiteral("over.txt"), QByteArray(kTextCapacity + 1, 'x')));
         QVERIFY_THROWS_EXCEPTION(CapacityError, readTextFile(QStringLiteral("over.txt")));
         // Line ends that grow the text past the capacity are refused as well.
-        write(QStringLiteral("grows.txt"), QByteArray(kTextCapacity / 2 + 1, '\n'));
+        QVERIFY(write(QStringLiteral("grows.txt"), QByteArray(kTextCapacity / 2 + 1, '\n')));
         QVERIFY_THROWS_EXCEPTION(CapacityError, readTextFile(QStringLiteral("grows.txt")));
     }
 };

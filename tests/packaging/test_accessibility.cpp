@@ -53,7 +53,7 @@ private slots:
     void initTestCase() { setUpApplication(); }
     void init() {
         cwd_ = std::make_unique<TempCurrentDir>();
-        fillDataFolder(cwd_->path());
+        QVERIFY(fillDataFolder(cwd_->path()));
         started_ = startWindow();
     }
     void cleanup() {

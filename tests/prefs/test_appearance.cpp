@@ -33,12 +33,15 @@ class TestAppearance : public QObject {
         QVERIFY(QFile::copy(sourceFile(QStringLiteral("data/Divezuro.avi")),
                             cwd_->file(QStringLiteral("Divezuro.avi"))));
     }
-    std::unique_ptr<Started> startWith(const QByteArray& settingsFile) {
-        fillDataFolder(cwd_->path());
-        writeFile(settings(), settingsFile);
+    // A window started on the given settings file and shown; null when the data could not be
+    // written or, where settle, the window did not settle (the clip playing or given up).
+    std::unique_ptr<Started> startWith(const QByteArray& settingsFile, bool settle = true) {
+        if (!fillDataFolder(cwd_->path()) || !writeFile(settings(), settingsFile))
+            return nullptr;
         auto started = startWindow();
-        if (!showAndSettle(*started->form))
-            qWarning("the window did not settle");
+        if (settle ? !showAndSettle(*started->form)
+                   : (started->form->show(), !QTest::qWaitForWindowExposed(started->form.get())))
+            return nullptr;
         return started;
     }
     static bool closeWindow(TForm1& form) {
@@ -53,7 +56,7 @@ private slots:
 
     void firstStartLooksLikeTheDefaults() {
         withClip();
-        fillDataFolder(cwd_->path());
+        QVERIFY(fillDataFolder(cwd_->path()));
         auto started = startWindow();
         TForm1& f = *started->form;
         QVERIFY(showAndSettle(f));
@@ -77,6 +80,7 @@ private slots:
     void emptyFile() {
         withClip();
         auto started = startWith("");
+        QVERIFY(started);
         TForm1& f = *started->form;
         QVERIFY(started->dialogs.errors.isEmpty());
         QVERIFY(!f.DateTimePicker1->calendarPopup());  // every style but 1 is the counter
@@ -87,6 +91,7 @@ private slots:
     void namesLoseTheirLeadingSpaces() {
         auto started =
             startWith("1 1 -16777208 12632256 8388608 14 0 14 0    Arial\r\n2 Tahoma\r\n");
+        QVERIFY(started);
         TForm1& f = *started->form;
         QCOMPARE(f.preferences.TextFontName, QStringLiteral("Arial"));
         QCOMPARE(f.preferences.ButtonFontName, QStringLiteral("Tahoma"));
@@ -100,6 +105,7 @@ private slots:
     void storedFontsAndColours() {
         auto started =
             startWith("1 1 255 16711680 65280 18 3 11 2 Liberation Serif\r\n1 DejaVu Sans\r\n");
+        QVERIFY(started);
         TForm1& f = *started->form;
         QCOMPARE(f.Memo1->palette().color(QPalette::Text), QColor(255, 0, 0));
         QCOMPARE(f.Memo1->palette().color(QPalette::Base), QColor(0, 0, 255));
@@ -130,6 +136,7 @@ private slots:
         auto started =
             startWith(QByteArray("0 1 -16777208 12632256 8388608 14 0 14 0 Times New Roman\r\n") +
                       QByteArray::number(style) + " Times New Roman\r\n");
+        QVERIFY(started);
         TForm1& f = *started->form;
         for (const char* name : {"SpeedButton8", "SpeedButton13"}) {
             auto* b = f.findChild<QToolButton*>(QLatin1String(name));
@@ -156,6 +163,7 @@ private slots:
     void unknownButtonStyleIsKept() {
         auto started = startWith(
             "0 0 -16777208 12632256 8388608 14 0 14 0 Times New Roman\r\n7 Times New Roman\r\n");
+        QVERIFY(started);
         TForm1& f = *started->form;
         QVERIFY(f.SpeedButton8->isHidden());  // the design's glyph buttons
         QVERIFY(!f.SpeedButton1->isHidden());
@@ -181,8 +189,8 @@ private slots:
         QFETCH(QByteArray, settingsFile);
         QFETCH(int, errors);
         if (!settingsFile.isNull()) {
-            fillDataFolder(cwd_->path());
-            writeFile(settings(), settingsFile);
+            QVERIFY(fillDataFolder(cwd_->path()));
+            QVERIFY(writeFile(settings(), settingsFile));
         }
         auto started = startWindow();
         TForm1& f = *started->form;
@@ -210,6 +218,7 @@ private slots:
 
     void hideThenShow() {
         auto started = startWith(kDefaultFile);
+        QVERIFY(started);
         TForm1& f = *started->form;
         f.N110->trigger();
         f.N210->trigger();
@@ -223,6 +232,7 @@ private slots:
 
     void calendarStyles() {
         auto started = startWith(kDefaultFile);
+        QVERIFY(started);
         TForm1& f = *started->form;
         const QDate shown = f.DateTimePicker1->date();
         const QString report = f.Memo1->toPlainText();
@@ -239,6 +249,7 @@ private slots:
 
     void colours() {
         auto started = startWith(kDefaultFile);
+        QVERIFY(started);
         TForm1& f = *started->form;
         started->dialogs.colours = {QColor(255, 0, 0), std::nullopt, QColor(0, 0, 255),
                                     QColor(0, 128, 0)};
@@ -264,6 +275,7 @@ private slots:
 
     void textFont() {
         auto started = startWith(kDefaultFile);
+        QVERIFY(started);
         TForm1& f = *started->form;
         QFont picked(QStringLiteral("DejaVu Serif"), 30);
         picked.setItalic(true);
@@ -285,6 +297,7 @@ private slots:
 
     void emptyFontNameKeepsTheViewsName() {
         auto started = startWith("0 1 -16777208 12632256 8388608 14 0 14 0 \r\n1 \r\n");
+        QVERIFY(started);
         TForm1& f = *started->form;
         f.N49->trigger();  // cancelled
         QCOMPARE(f.preferences.TextFontName, QStringLiteral("MS Sans Serif"));
@@ -292,6 +305,7 @@ private slots:
 
     void buttonFont() {
         auto started = startWith(kDefaultFile);
+        QVERIFY(started);
         TForm1& f = *started->form;
         started->dialogs.fonts = {std::nullopt,
                                   QFont(QStringLiteral("DejaVu Sans"), 20, QFont::Bold)};
@@ -312,6 +326,7 @@ private slots:
 
     void fontSizeCommandsAreNotSaved() {
         auto started = startWith(kDefaultFile);
+        QVERIFY(started);
         TForm1& f = *started->form;
         f.N181Click();
         QCOMPARE(f.Memo1->font().pointSize(), 18);
@@ -323,6 +338,7 @@ private slots:
     void animation() {
         withClip();
         auto started = startWith(kDefaultFile);
+        QVERIFY(started);
         TForm1& f = *started->form;
         QVERIFY(f.Animate1->isPlaying());
         f.N53->trigger();
@@ -347,8 +363,9 @@ private slots:
         QFETCH(QByteArray, clip);
         QFETCH(bool, present);
         if (present)
-            writeFile(cwd_->file(QStringLiteral("Divezuro.avi")), clip);
+            QVERIFY(writeFile(cwd_->file(QStringLiteral("Divezuro.avi")), clip));
         auto started = startWith(kDefaultFile);
+        QVERIFY(started);
         TForm1& f = *started->form;
         QVERIFY(started->dialogs.errors.isEmpty());  // silently
         QVERIFY(f.Animate1->isHidden());
@@ -385,7 +402,9 @@ private slots:
     }
 
     void damagedSettingsFile() {
-        auto started = startWith("0 1 x 3 4 5 0 6 0 Arial\r\n2 Tahoma\r\n");
+        // Start-up stops at the damaged file, before the animation: the window does not settle.
+        auto started = startWith("0 1 x 3 4 5 0 6 0 Arial\r\n2 Tahoma\r\n", false);
+        QVERIFY(started);
         TForm1& f = *started->form;
         QCOMPARE(started->dialogs.errors, QStringList{"Invalid numeric input."});
         QVERIFY(f.Memo1->toPlainText().isEmpty());  // the rest of start-up is skipped

@@ -8,8 +8,11 @@
 #include <QTest>
 
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/time.h>
 #include <unistd.h>
 #include <cerrno>
+#include <ctime>
 
 using namespace lunoris;
 
@@ -18,11 +21,11 @@ namespace {
 const QByteArray kDefaultFile =
     "0 1 -16777208 12632256 8388608 14 0 14 0 Times New Roman\r\n1 Times New Roman\r\n";
 
-void write(const QString& path, const QByteArray& bytes) {
+bool write(const QString& path, const QByteArray& bytes) {
     QDir().mkpath(QFileInfo(path).path());
     QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           file.write(bytes) == bytes.size() && file.flush();
 }
 
 QByteArray read(const QString& path) {
@@ -37,6 +40,12 @@ QString errorOf(const std::function<void()>& action) {
         return errorBoxText(error.message());
     }
     return {};
+}
+
+// A file's permission bits, or -1 when it cannot be looked at.
+int modeOf(const QString& path) {
+    struct stat st;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
 }
 
 }  // namespace
@@ -137,7 +146,7 @@ private slots:
     }
 
     void damagedFileIsReportedAfterReading() {
-        write(QStringLiteral("BASA/Save.Bmp"), "0 1 2 3 4 5 zz 6 0 Arial\r\n2 Tahoma\r\n");
+        QVERIFY(write(QStringLiteral("BASA/Save.Bmp"), "0 1 2 3 4 5 zz 6 0 Arial\r\n2 Tahoma\r\n"));
         Preferences prefs;
         QCOMPARE(errorOf([&] { LoadSettings(prefs); }), QStringLiteral("Invalid numeric input."));
         QCOMPARE(prefs.TextFontName, QStringLiteral(" Arial"));
@@ -169,7 +178,7 @@ private slots:
     }
 
     void fileWhereTheFolderShouldBe() {
-        write(QStringLiteral("basa"), "not a folder");
+        QVERIFY(write(QStringLiteral("basa"), "not a folder"));
         QCOMPARE(errorOf([] { SaveSettings(Preferences::defaults()); }),
                  QStringLiteral("Invalid filename."));
         QCOMPARE(read(QStringLiteral("basa")), QByteArray("not a folder"));
@@ -178,25 +187,107 @@ private slots:
     void unreadableFileIsReplacedByTheDefaults() {
         if (::geteuid() == 0)
             QSKIP("root reads every file");
-        write(QStringLiteral("basa/Save.Bmp"), "1 1 1 1 1 1 1 1 1 X\r\n1 Y\r\n");
+        QVERIFY(write(QStringLiteral("basa/Save.Bmp"), "1 1 1 1 1 1 1 1 1 X\r\n1 Y\r\n"));
         QFile::setPermissions(QStringLiteral("basa/Save.Bmp"), QFileDevice::WriteOwner);
         Preferences prefs;
         LoadSettings(prefs);
+        QCOMPARE(prefs, Preferences::defaults());
+        // Rewritten with the defaults; its mode is the user's and stays.
+        QCOMPARE(modeOf(QStringLiteral("basa/Save.Bmp")), 0200);
+        QFile::setPermissions(QStringLiteral("basa/Save.Bmp"), QFileDevice::ReadOwner);
         QCOMPARE(read(QStringLiteral("basa/Save.Bmp")), kDefaultFile);
     }
 
     void saveReplacesTheWholeFile() {
-        write(QStringLiteral("basa/Save.Bmp"), QByteArray(500, 'x'));
+        QVERIFY(write(QStringLiteral("basa/Save.Bmp"), QByteArray(500, 'x')));
         SaveSettings(Preferences::defaults());
         QCOMPARE(read(QStringLiteral("basa/Save.Bmp")), kDefaultFile);
         QCOMPARE(QDir(QStringLiteral("basa")).entryList(QDir::Files | QDir::Hidden).size(), 1);
     }
 
-    // Run by the full-disk test in a tiny tmpfs of its own: a save that cannot be written
-    // reports "Disk full." and leaves the previous file whole.
+    // A user who keeps the settings elsewhere: the link stays, its target takes the settings,
+    // and nothing is left beside either.
+    void saveThroughASymbolicLink() {
+        QVERIFY(write(QStringLiteral("kept/settings.txt"), "old\r\n"));
+        QDir().mkdir(QStringLiteral("basa"));
+        QVERIFY(
+            QFile::link(QStringLiteral("../kept/settings.txt"), QStringLiteral("basa/Save.Bmp")));
+        SaveSettings(Preferences::defaults());
+        QVERIFY(QFileInfo(QStringLiteral("basa/Save.Bmp")).isSymLink());
+        QCOMPARE(read(QStringLiteral("kept/settings.txt")), kDefaultFile);
+        QCOMPARE(
+            QDir(QStringLiteral("basa"))
+                .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+            QStringList{QStringLiteral("Save.Bmp")});
+        QCOMPARE(QDir(QStringLiteral("kept")).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("settings.txt")});
+
+        // A link whose target is still missing: the target is made.
+        QVERIFY(QFile::remove(QStringLiteral("kept/settings.txt")));
+        SaveSettings(Preferences::defaults());
+        QVERIFY(QFileInfo(QStringLiteral("basa/Save.Bmp")).isSymLink());
+        QCOMPARE(read(QStringLiteral("kept/settings.txt")), kDefaultFile);
+    }
+
+    void saveKeepsTheMode_data() {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("0600") << 0600;
+        QTest::newRow("0640") << 0640;
+        QTest::newRow("0664") << 0664;
+        QTest::newRow("0604") << 0604;
+    }
+    void saveKeepsTheMode() {
+        QFETCH(int, mode);
+        QVERIFY(write(QStringLiteral("basa/Save.Bmp"), "old\r\n"));
+        QCOMPARE(::chmod("basa/Save.Bmp", static_cast<mode_t>(mode)), 0);
+        SaveSettings(Preferences::defaults());
+        QCOMPARE(read(QStringLiteral("basa/Save.Bmp")), kDefaultFile);
+        QCOMPARE(modeOf(QStringLiteral("basa/Save.Bmp")), mode);
+    }
+
+    // A file given to another user (by root, who may) stays that user's; a read-only file
+    // stays read-only. An ordinary user who may not write it gets "File access denied" instead:
+    // the faults_unprivileged test.
+    void rootKeepsOwnerAndReadOnlyMode() {
+        if (::geteuid() != 0)
+            QSKIP("only root can give a file to another user and write a read-only file");
+        QVERIFY(write(QStringLiteral("basa/Save.Bmp"), "old\r\n"));
+        QCOMPARE(::chown("basa/Save.Bmp", 65534, 65534), 0);
+        QCOMPARE(::chmod("basa/Save.Bmp", 0444), 0);
+        SaveSettings(Preferences::defaults());
+        QCOMPARE(read(QStringLiteral("basa/Save.Bmp")), kDefaultFile);
+        QCOMPARE(modeOf(QStringLiteral("basa/Save.Bmp")), 0444);
+        struct stat st;
+        QCOMPARE(::stat("basa/Save.Bmp", &st), 0);
+        QCOMPARE(int(st.st_uid), 65534);
+        QCOMPARE(int(st.st_gid), 65534);
+    }
+
+    // A save cut short leaves its temporary file; the next save clears it, but not one that
+    // another copy of the program may be writing right now, nor anything not ours.
+    void leftoversOfAnEarlierSaveGo() {
+        QVERIFY(write(QStringLiteral("basa/Save.Bmp"), "old\r\n"));
+        const QStringList names = {
+            QStringLiteral(".Save.Bmp.0123abcd"), QStringLiteral(".Save.Bmp.89abcdef"),
+            QStringLiteral(".Save.Bmp.notours1"), QStringLiteral(".Other.Bmp.0123abcd")};
+        for (const QString& name : names)
+            QVERIFY(write(QStringLiteral("basa/") + name, "partial"));
+        const struct timeval old[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+        for (const char* stale :
+             {"basa/.Save.Bmp.0123abcd", "basa/.Save.Bmp.notours1", "basa/.Other.Bmp.0123abcd"})
+            QCOMPARE(::utimes(stale, old), 0);
+        SaveSettings(Preferences::defaults());
+        QStringList left = QDir(QStringLiteral("basa")).entryList(QDir::Files | QDir::Hidden);
+        left.sort();
+        QCOMPARE(left, QStringList({".Other.Bmp.0123abcd", ".Save.Bmp.89abcdef",
+                                    ".Save.Bmp.notours1", "Save.Bmp"}));
+    }
+
+    // Run in a tiny tmpfs of its own by the test_settings_full_disk test: a save that cannot be
+    // written reports "Disk full." and leaves the previous file whole.
     void fullDisk() {
-        const QByteArray dir = qgetenv("LUNORIS_FULL_DISK_DIR");
-        if (dir.isEmpty())
+        const QByteArray dir = qgetenv("LUNORIS_FAULTS_DIR");
+        if (dir.isEmpty() || qgetenv("LUNORIS_FAULTS_MODE") != "tmpfs")
             QSKIP("needs a tiny tmpfs: run through the test_settings_full_disk test");
         QDir::setCurrent(QString::fromLocal8Bit(dir));
         Preferences previous = Preferences::defaults();

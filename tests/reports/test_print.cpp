@@ -78,9 +78,11 @@ class TestPrint : public QObject {
     TForm1& form() { return *started_->form; }
     QString pdf() const { return cwd_->file(QStringLiteral("out.pdf")); }
 
-    // Shows a text in the view through the zodiac show command and prints it.
+    // Shows a text in the view through the zodiac show command and prints it; no pages when
+    // the text could not be written.
     QStringList print(const QByteArray& text) {
-        writeFile(cwd_->file(QStringLiteral("basa/Zodiac/Pisces.txt")), text);
+        if (!writeFile(cwd_->file(QStringLiteral("basa/Zodiac/Pisces.txt")), text))
+            return {};
         pickDate(form(), QDate(1980, 3, 15));
         form().SpeedButton3Click();
         started_->dialogs.printToPdf = pdf();
@@ -101,7 +103,7 @@ private slots:
     void initTestCase() { setUpApplication(); }
     void init() {
         cwd_ = std::make_unique<TempCurrentDir>();
-        fillDataFolder(cwd_->path());
+        QVERIFY(fillDataFolder(cwd_->path()));
         started_ = startWindow();
     }
     void cleanup() {
@@ -176,7 +178,7 @@ private slots:
     }
 
     void cancelledDialogChangesNothing() {
-        writeFile(cwd_->file(QStringLiteral("basa/Zodiac/Pisces.txt")), "text\r\n");
+        QVERIFY(writeFile(cwd_->file(QStringLiteral("basa/Zodiac/Pisces.txt")), "text\r\n"));
         pickDate(form(), QDate(1980, 3, 15));
         form().SpeedButton3Click();
         form().Memo3->setPlainText(QStringLiteral("earlier"));

@@ -59,15 +59,17 @@ private slots:
 
     void workedExample() {
         auto started = start();
+        QVERIFY(started);
         TForm1& f = *started->form;
-        writeFile(cwd_->file(QStringLiteral("horoscope.Dat")), "left over from before");
+        QVERIFY(writeFile(cwd_->file(QStringLiteral("horoscope.Dat")), "left over from before"));
         pickDate(f, QDate(1980, 3, 15));
         QCOMPARE(viewBytes(f), worked15March1980());
         QVERIFY(!reportFileExists());  // overwritten, read back and deleted
 
-        writeFile(data(QStringLiteral("japan/monkey.txt")),
-                  cp1251(QStringLiteral("Обезьяна\r\nвторая строка\r\n")));
-        writeFile(data(QStringLiteral("Druid/linden.txt")), cp1251(QStringLiteral("Липа")));
+        QVERIFY(writeFile(data(QStringLiteral("japan/monkey.txt")),
+                          cp1251(QStringLiteral("Обезьяна\r\nвторая строка\r\n"))));
+        QVERIFY(
+            writeFile(data(QStringLiteral("Druid/linden.txt")), cp1251(QStringLiteral("Липа"))));
         f.N24->trigger();
         f.N27->trigger();
         QCOMPARE(viewBytes(f), worked15March1980() + kSep +
@@ -80,6 +82,7 @@ private slots:
 
     void allFiveMarked() {
         auto started = start();
+        QVERIFY(started);
         TForm1& f = *started->form;
         pickDate(f, QDate(2024, 2, 29));
         f.SpeedButton7Click();
@@ -114,9 +117,10 @@ private slots:
         QFETCH(QByteArray, file);
         QFETCH(QByteArray, block);
         auto started = start();
+        QVERIFY(started);
         TForm1& f = *started->form;
         pickDate(f, QDate(1999, 7, 5));
-        writeFile(data(QStringLiteral("Floral/water lily.txt")), file);
+        QVERIFY(writeFile(data(QStringLiteral("Floral/water lily.txt")), file));
         f.N28->trigger();
         const QByteArray head =
             characteristicBlock(f.birthDate, f.signCaptions, f.zodiacAttributes);
@@ -127,6 +131,7 @@ private slots:
 
     void missingFileMidReport() {
         auto started = start();
+        QVERIFY(started);
         TForm1& f = *started->form;
         pickDate(f, QDate(2001, 5, 5));
         f.N24->trigger();
@@ -151,6 +156,7 @@ private slots:
 
     void failingReportKeepsTheGuards() {
         auto started = start();
+        QVERIFY(started);
         TForm1& f = *started->form;
         pickDate(f, QDate(1980, 3, 15));
         QFile::remove(data(QStringLiteral("Druid/linden.txt")));
@@ -167,13 +173,14 @@ private slots:
         QCOMPARE(f.HoroscopeMarks[1], 1);
         QCOMPARE(started->dialogs.errors.size(), 1);
         // The next report that runs to its end clears them.
-        writeFile(data(QStringLiteral("Druid/linden.txt")), "linden\r\n");
+        QVERIFY(writeFile(data(QStringLiteral("Druid/linden.txt")), "linden\r\n"));
         pickDate(f, QDate(1980, 3, 16));
         QCOMPARE(f.MarkGuards, (std::array<std::int32_t, 5>{0, 0, 0, 0, 0}));
     }
 
     void druidDoubleDates() {
         auto started = start();
+        QVERIFY(started);
         TForm1& f = *started->form;
         pickDate(f, QDate(2001, 9, 23));
         f.N27->trigger();
@@ -190,6 +197,7 @@ private slots:
 
     void reportStopsOnTheFirstOfTwoFiles() {
         auto started = start();
+        QVERIFY(started);
         TForm1& f = *started->form;
         pickDate(f, QDate(2001, 12, 21));
         f.N27->trigger();
@@ -206,6 +214,7 @@ private slots:
 
     void missingArcher() {
         auto started = start();
+        QVERIFY(started);
         TForm1& f = *started->form;
         pickDate(f, QDate(2010, 12, 1));
         const QByteArray before = viewBytes(f);
@@ -220,15 +229,17 @@ private slots:
 
     void emptyFileEmptiesTheView() {
         auto started = start();
+        QVERIFY(started);
         TForm1& f = *started->form;
         pickDate(f, QDate(2010, 12, 1));
-        writeFile(data(QStringLiteral("Zodiac/the Archer.txt")), "");
+        QVERIFY(writeFile(data(QStringLiteral("Zodiac/the Archer.txt")), ""));
         f.SpeedButton3Click();
         QCOMPARE(f.Memo1->toPlainText(), QString());
     }
 
     void addAllRunsTheReportOnce() {
         auto started = start();
+        QVERIFY(started);
         TForm1& f = *started->form;
         pickDate(f, QDate(2016, 6, 6));
         QSignalSpy changes(f.Memo1, &QPlainTextEdit::textChanged);
@@ -264,6 +275,7 @@ private slots:
 
     void menuItemActsAsAClick() {
         auto started = start();
+        QVERIFY(started);
         TForm1& f = *started->form;
         QTest::keyClick(&f, Qt::Key_F7);
         QVERIFY(f.CheckBox1->isChecked());
@@ -289,6 +301,7 @@ private slots:
 
     void hints() {
         auto started = start();
+        QVERIFY(started);
         TForm1& f = *started->form;
         pickDate(f, QDate(2016, 3, 21));
         int step = 0;  // every hover moves the pointer somewhere new
@@ -325,6 +338,7 @@ private slots:
 
     void releaseOverABoxFocusesThePicker() {
         auto started = start();
+        QVERIFY(started);
         TForm1& f = *started->form;
         f.Memo1->setFocus();
         QTest::mouseClick(f.CheckBox2, Qt::RightButton);
@@ -338,6 +352,7 @@ private slots:
 
     void markedButtonsRunTheReport() {
         auto started = start();
+        QVERIFY(started);
         TForm1& f = *started->form;
         pickDate(f, QDate(2016, 3, 21));
         f.SpeedButton3Click();

@@ -52,11 +52,14 @@ TempCurrentDir::~TempCurrentDir() {
     QDir::setCurrent(previous_);
 }
 
-void writeFile(const QString& path, const QByteArray& bytes) {
+bool writeFile(const QString& path, const QByteArray& bytes) {
     QDir().mkpath(QFileInfo(path).path());
     QFile file(path);
-    QVERIFY2(file.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));
-    file.write(bytes);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        qWarning("cannot write %s: %s", qPrintable(path), qPrintable(file.errorString()));
+        return false;
+    }
+    return file.write(bytes) == bytes.size() && file.flush();
 }
 
 QByteArray readFile(const QString& path) {
@@ -70,17 +73,23 @@ QByteArray cp1251(const QString& text) {
     return toCp1251(text);
 }
 
-void makeDataFolder(const QString& root) {
-    for (HoroscopeSystem system : kSystems)
-        QDir(root).mkpath(QStringLiteral("basa/") + systemFolder(system));
+bool makeDataFolder(const QString& root) {
+    for (HoroscopeSystem system : kSystems) {
+        if (!QDir(root).mkpath(QStringLiteral("basa/") + systemFolder(system)))
+            return false;
+    }
+    return true;
 }
 
-void fillDataFolder(const QString& root) {
-    makeDataFolder(root);
+bool fillDataFolder(const QString& root) {
+    if (!makeDataFolder(root))
+        return false;
     for (const QString& file : allHoroscopeFiles()) {
         const QString name = file.mid(QStringLiteral("basa/").size());
-        writeFile(root + QLatin1Char('/') + file, name.toLatin1() + "\r\n");
+        if (!writeFile(root + QLatin1Char('/') + file, name.toLatin1() + "\r\n"))
+            return false;
     }
+    return true;
 }
 
 std::unique_ptr<Started> startWindow(const std::function<void(ScriptedDialogs&)>& script) {
@@ -92,11 +101,14 @@ std::unique_ptr<Started> startWindow(const std::function<void(ScriptedDialogs&)>
 }
 
 std::unique_ptr<Started> startActiveWindow(const QString& root) {
-    fillDataFolder(root);
+    if (!fillDataFolder(root))
+        return nullptr;
     auto started = startWindow();
     started->form->show();
-    if (!QTest::qWaitForWindowActive(started->form.get()))
+    if (!QTest::qWaitForWindowActive(started->form.get())) {
         qWarning("the window did not become active");
+        return nullptr;
+    }
     return started;
 }
 

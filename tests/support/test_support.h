@@ -55,14 +55,16 @@ private:
     QString previous_;
 };
 
-void writeFile(const QString& path, const QByteArray& bytes);
+// The helpers that check something return whether it worked: QVERIFY them, so that a failure
+// ends the calling test there.
+[[nodiscard]] bool writeFile(const QString& path, const QByteArray& bytes);
 QByteArray readFile(const QString& path);
 QByteArray cp1251(const QString& text);
 
 // Creates basa/ with the five system folders; every horoscope file a test needs it writes itself.
-void makeDataFolder(const QString& root);
+[[nodiscard]] bool makeDataFolder(const QString& root);
 // Writes every one of the 94 files: "<folder>/<name>" and a CR LF.
-void fillDataFolder(const QString& root);
+[[nodiscard]] bool fillDataFolder(const QString& root);
 
 // A window started in the current directory with the given date as today.
 struct Started {
@@ -71,11 +73,12 @@ struct Started {
 };
 std::unique_ptr<Started> startWindow(const std::function<void(ScriptedDialogs&)>& script = {});
 
-// A window started in root with the 94 stand-in files, shown and active, so that its keys work.
+// A window started in root with the 94 stand-in files, shown and active, so that its keys work;
+// null when it could not be.
 std::unique_ptr<Started> startActiveWindow(const QString& root);
 
 // Shows the window and waits until it has been drawn and the title clip has started or given up.
-bool showAndSettle(TForm1& form);
+[[nodiscard]] bool showAndSettle(TForm1& form);
 
 // Sets the date picker as the user would, which runs the date characteristic.
 void pickDate(TForm1& form, const QDate& date);
