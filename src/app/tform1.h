@@ -187,7 +187,6 @@ private:
     void dropCalendar();
     bool opensCalendar(QObject* watched, QEvent* event) const;
     void loadGlyphFaces();
-    void showText(QPlainTextEdit* view, const QByteArray& bytes);
 
     Dialogs& dialogs_;
     QWidget* aboutBox_ = nullptr;

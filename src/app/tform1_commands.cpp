@@ -65,14 +65,10 @@ void TForm1::LoadHoroscope(HoroscopeSystem system, LoadTarget target) {
     for (const QString& file : horoscopeFiles(system, birthDate, target)) {
         const QByteArray bytes = readTextFile(file);
         if (target == LoadTarget::View)
-            showText(Memo1, bytes);
+            Memo1->setPlainText(decodeText(bytes));
         else
-            Memo2 = bytes;
+            Memo2 = textAsCp1251(bytes);  // the report is written in Windows-1251
     }
-}
-
-void TForm1::showText(QPlainTextEdit* view, const QByteArray& bytes) {
-    view->setPlainText(fromCp1251(bytes));
 }
 
 void TForm1::Button1Click() {
@@ -88,8 +84,8 @@ void TForm1::Button1Click() {
     }
     report.close();
 
-    showText(Memo1, readTextFile(kReportFile));
-    ::unlink(QFile::encodeName(kReportFile).constData());  // a file that stays harms nobody
+    Memo1->setPlainText(fromCp1251(readTextFile(kReportFile)));  // ours, so Windows-1251
+    ::unlink(QFile::encodeName(kReportFile).constData());        // a file that stays harms nobody
     MarkGuards.fill(0);
 }
 

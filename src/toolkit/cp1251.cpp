@@ -80,7 +80,7 @@ QString fromCp1251(const QByteArray& bytes) {
     return text;
 }
 
-QByteArray toCp1251(const QString& text) {
+QByteArray toCp1251(const QString& text, char substitute) {
     QByteArray bytes;
     bytes.reserve(text.size());
     const qsizetype n = text.size();
@@ -95,9 +95,77 @@ QByteArray toCp1251(const QString& text) {
             code = QChar::surrogateToUcs4(c, text.at(++i));
         if (leftOut(code))
             continue;
-        bytes.append(code > 0xFFFF || c.isSurrogate() ? kNoCharacter : encodeOne(char16_t(code)));
+        const char byte =
+            code > 0xFFFF || c.isSurrogate() ? kNoCharacter : encodeOne(char16_t(code));
+        bytes.append(byte == kNoCharacter && code != kNoCharacter ? substitute : byte);
     }
     return bytes;
+}
+
+namespace {
+
+constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
+
+// Valid UTF-8 (no overlong forms, no surrogates, nothing beyond U+10FFFF) with at least one
+// character beyond ASCII.
+bool validUtf8BeyondAscii(const QByteArray& bytes) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const auto* const end = p + bytes.size();
+    bool beyondAscii = false;
+    while (p < end) {
+        const unsigned char lead = *p;
+        if (lead < 0x80) {
+            ++p;
+            continue;
+        }
+        int length = 0;
+        unsigned char low = 0x80;  // the range of the second byte, tighter for some leads
+        unsigned char high = 0xBF;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            if (lead == 0xE0)
+                low = 0xA0;
+            else if (lead == 0xED)
+                high = 0x9F;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            if (lead == 0xF0)
+                low = 0x90;
+            else if (lead == 0xF4)
+                high = 0x8F;
+        } else {
+            return false;
+        }
+        if (end - p < length || p[1] < low || p[1] > high)
+            return false;
+        for (int i = 2; i < length; ++i) {
+            if (p[i] < 0x80 || p[i] > 0xBF)
+                return false;
+        }
+        p += length;
+        beyondAscii = true;
+    }
+    return beyondAscii;
+}
+
+}  // namespace
+
+bool isUtf8Text(const QByteArray& bytes) {
+    return bytes.startsWith(kByteOrderMark) || validUtf8BeyondAscii(bytes);
+}
+
+QString decodeText(const QByteArray& bytes) {
+    if (bytes.startsWith(kByteOrderMark))
+        return QString::fromUtf8(bytes.constData() + 3, bytes.size() - 3);
+    if (validUtf8BeyondAscii(bytes))
+        return QString::fromUtf8(bytes);
+    return fromCp1251(bytes);
+}
+
+QByteArray textAsCp1251(const QByteArray& bytes) {
+    return isUtf8Text(bytes) ? toCp1251(decodeText(bytes), '?') : bytes;
 }
 
 QByteArray normaliseLineEnds(const QByteArray& bytes) {

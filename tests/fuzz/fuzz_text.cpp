@@ -4,12 +4,20 @@
 // - normaliseLineEnds leaves no lone CR and no lone LF, keeps every other byte in order, makes
 //   one CR LF of every line end (CR LF, lone CR, lone LF) and changes nothing the second time;
 // - Windows-1251 decoding gives one character per byte and encoding gives the bytes back;
+// - a file is taken for UTF-8 exactly when it starts with the byte-order mark or Qt's own UTF-8
+//   decoder finds it valid with a byte beyond ASCII; such a file decodes as Qt decodes it (the
+//   mark dropped), and any other file decodes, and goes into the report, as Windows-1251 byte
+//   for byte;
 // - readTextFile of a file holding the input returns the input with its line ends normalised.
 // Files around kTextCapacity are fuzz_text_capacity's.
 #include "fuzz_support.h"
 
 #include "toolkit/cp1251.h"
 #include "toolkit/files.h"
+
+#include <QStringDecoder>
+
+#include <algorithm>
 
 using namespace lunoris;
 using lunoris::fuzz::fail;
@@ -56,6 +64,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fail("Windows-1251 decodes one character per byte", input);
     if (toCp1251(decoded) != input)
         fail("Windows-1251 decoding then encoding gives the bytes back", input);
+
+    const bool marked = input.startsWith("\xEF\xBB\xBF");
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString asUtf8 = utf8(input);
+    const bool beyondAscii = std::any_of(
+        input.begin(), input.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    const bool validUtf8 = !utf8.hasError() && beyondAscii;
+    if (isUtf8Text(input) != (marked || validUtf8))
+        fail("UTF-8 is the marked file or valid UTF-8 beyond ASCII", input);
+    if (marked) {
+        if (decodeText(input) != QString::fromUtf8(input.mid(3)))
+            fail("a marked file decodes as UTF-8 without its mark", input);
+    } else if (validUtf8) {
+        if (decodeText(input) != asUtf8 || decodeText(input).toUtf8() != input)
+            fail("valid UTF-8 decodes as UTF-8, and encodes back to the file", input);
+    } else {
+        if (decodeText(input) != decoded)
+            fail("any other file decodes as Windows-1251", input);
+        if (textAsCp1251(input) != input)
+            fail("a Windows-1251 file goes into the report byte for byte", input);
+    }
 
     fuzz::writeTextFile(input, input.size());
     const QByteArray read = fuzz::readTextFileOrNull(input);

@@ -170,6 +170,37 @@ private slots:
                                                                                      "a\x1a"));
     }
 
+    // Which bytes are taken for UTF-8: strict UTF-8 only, and only with something beyond ASCII.
+    void utf8IsToldApart_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("utf8");
+        QTest::newRow("empty") << QByteArray() << false;
+        QTest::newRow("ASCII") << QByteArray("abc\r\n") << false;
+        QTest::newRow("the mark alone") << QByteArray("\xEF\xBB\xBF") << true;
+        QTest::newRow("the mark before Windows-1251")
+            << QByteArray("\xEF\xBB\xBF\xD0\xFB\xE1\xFB") << true;
+        QTest::newRow("Russian, UTF-8") << QStringLiteral("Рыбы").toUtf8() << true;
+        QTest::newRow("Russian, Windows-1251") << QByteArray("\xD0\xFB\xE1\xFB") << false;
+        QTest::newRow("four bytes") << QByteArray("\xF0\x9F\x98\x80") << true;
+        QTest::newRow("overlong") << QByteArray("\xC0\x80") << false;
+        QTest::newRow("overlong three") << QByteArray("\xE0\x80\xAF") << false;
+        QTest::newRow("surrogate") << QByteArray("\xED\xA0\x80") << false;
+        QTest::newRow("beyond U+10FFFF") << QByteArray("\xF4\x90\x80\x80") << false;
+        QTest::newRow("cut short") << QByteArray("abc\xD0") << false;
+        QTest::newRow("lone continuation") << QByteArray("\x80") << false;
+    }
+    void utf8IsToldApart() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, utf8);
+        QCOMPARE(isUtf8Text(bytes), utf8);
+        const QString expected =
+            !utf8 ? fromCp1251(bytes)
+                  : QString::fromUtf8(bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3) : bytes);
+        QCOMPARE(decodeText(bytes), expected);
+        if (!utf8)
+            QCOMPARE(textAsCp1251(bytes), bytes);  // byte for byte
+    }
+
     void namesMatchWithoutRegardToCase() {
         QVERIFY(write(QStringLiteral("basa/zodiac/pisces.TXT"), "fish\r\n"));
         QCOMPARE(readTextFile(QStringLiteral("BASA/Zodiac/Pisces.txt")), QByteArray("fish\r\n"));

@@ -1,3 +1,4 @@
+#include "reports/printing.h"
 #include "reports/report_text.h"
 #include "support/test_support.h"
 #include "toolkit/cp1251.h"
@@ -56,6 +57,53 @@ private slots:
     void initTestCase() { setUpApplication(); }
     void init() { cwd_ = std::make_unique<TempCurrentDir>(); }
     void cleanup() { cwd_.reset(); }
+
+    // A user's text in Windows-1251 or in UTF-8 (as Linux editors save it) reads as written, in
+    // the view and in the report, which stays Windows-1251.
+    void textsInEitherEncoding_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QByteArray>("inReport");
+        const QString text = QStringLiteral("Рыбы — знак воды.\r\nВторая строка: ёлка «Ё».\r\n");
+        const QString shown = QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        QTest::newRow("Windows-1251") << cp1251(text) << shown << cp1251(text);
+        QTest::newRow("UTF-8") << text.toUtf8() << shown << cp1251(text);
+        QTest::newRow("UTF-8 with its mark")
+            << QByteArray("\xEF\xBB\xBF") + text.toUtf8() << shown << cp1251(text);
+        QTest::newRow("ASCII") << QByteArray("plain\r\ntext") << "plain\ntext"
+                               << QByteArray("plain\r\ntext");
+        QTest::newRow("UTF-8 with LF only")
+            << QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).toUtf8() << shown
+            << cp1251(text);
+        // One broken sequence and the file is not UTF-8: every byte as Windows-1251.
+        const QByteArray broken = text.toUtf8().insert(4, '\xFF');
+        QTest::newRow("broken UTF-8")
+            << broken << fromCp1251(broken).replace("\r\n", "\n") << broken;
+        QTest::newRow("beyond the code page")
+            << QStringLiteral("Знак \u2653, иероглиф \u6F22\r\n").toUtf8()
+            << QStringLiteral("Знак \u2653, иероглиф \u6F22\n")
+            << cp1251(QStringLiteral("Знак ?, иероглиф ?\r\n"));
+        // Capitals followed by Ё (0xA8) are the one way real Windows-1251 text is valid UTF-8:
+        // "ЕЁ" alone in a file reads as the UTF-8 letter U+0168.
+        QTest::newRow("Windows-1251 that is valid UTF-8")
+            << cp1251(QStringLiteral("ЕЁ\r\n")) << QStringLiteral("\u0168\n")
+            << QByteArray("?\r\n");
+    }
+    void textsInEitherEncoding() {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, shown);
+        QFETCH(QByteArray, inReport);
+        auto started = start();
+        QVERIFY(started);
+        TForm1& f = *started->form;
+        pickDate(f, QDate(1980, 3, 15));
+        QVERIFY(writeFile(data(QStringLiteral("Zodiac/Pisces.txt")), file));
+        f.SpeedButton3Click();
+        QCOMPARE(wholeText(f.Memo1), shown);
+        f.N26->trigger();
+        QCOMPARE(viewBytes(f), worked15March1980() + kSep + inReport + "\r\n" + kSep);
+        QVERIFY(started->dialogs.errors.isEmpty());
+    }
 
     void workedExample() {
         auto started = start();

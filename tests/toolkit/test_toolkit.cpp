@@ -217,7 +217,7 @@ private slots:
         TempCurrentDir cwd;
         ClipPlayer player;
         QVERIFY(!player.open(QStringLiteral("Divezuro.avi")));  // missing
-        writeFile(cwd.file(QStringLiteral("Divezuro.avi")), bytes);
+        QVERIFY(writeFile(cwd.file(QStringLiteral("Divezuro.avi")), bytes));
         QSignalSpy failed(&player, &ClipPlayer::failed);
         QCOMPARE(player.open(QStringLiteral("Divezuro.avi")), opens);
         if (opens) {
