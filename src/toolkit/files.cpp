@@ -25,6 +25,23 @@ bool exists(const QByteArray& path) {
     return ::lstat(path.constData(), &st) == 0;
 }
 
+// Writes all of bytes; 0, or the errno of the write that failed.
+int writeAll(int fd, const QByteArray& bytes) {
+    const char* data = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, data, left);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        data += n;
+        left -= n;
+    }
+    return 0;
+}
+
 // The entry of dir whose name equals name without regard to case, or name itself.
 QString matchEntry(const QString& dir, const QString& name) {
     const QStringList entries =
@@ -118,18 +135,8 @@ OutputFile::~OutputFile() {
 }
 
 void OutputFile::write(const QByteArray& bytes) {
-    const char* data = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd_, data, left);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            throw InOutError::fromErrno(errno, false);
-        }
-        data += n;
-        left -= n;
-    }
+    if (const int err = writeAll(fd_, bytes))
+        throw InOutError::fromErrno(err, false);
 }
 
 void OutputFile::close() {
@@ -182,22 +189,6 @@ void removeLeftovers(const QByteArray& dir, const QByteArray& name) {
             ::unlink(path.constData());
     }
     ::closedir(folder);
-}
-
-int writeAll(int fd, const QByteArray& bytes) {
-    const char* data = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, data, left);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        data += n;
-        left -= n;
-    }
-    return 0;
 }
 
 }  // namespace

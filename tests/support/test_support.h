@@ -66,7 +66,7 @@ QByteArray cp1251(const QString& text);
 // Writes every one of the 94 files: "<folder>/<name>" and a CR LF.
 [[nodiscard]] bool fillDataFolder(const QString& root);
 
-// A window started in the current directory with the given date as today.
+// A window started in the current directory; script sets up the dialogs' answers first.
 struct Started {
     ScriptedDialogs dialogs;
     std::unique_ptr<TForm1> form;
