@@ -4,6 +4,7 @@
 #include "app/tform1.h"
 
 #include "app/geometry.h"
+#include "app/system_rows.h"
 #include "toolkit/clip_player.h"
 #include "toolkit/dialogs.h"
 #include "toolkit/look.h"
@@ -105,34 +106,29 @@ void TForm1::connectCommands() {
     command(N52, &TForm1::N52Click);
     command(N53, &TForm1::N53Click);
     command(N22, &TForm1::N22Click);
-    command(N10, &TForm1::SpeedButton1Click);
-    command(N11, &TForm1::SpeedButton2Click);
-    command(N12, &TForm1::SpeedButton3Click);
-    command(N13, &TForm1::SpeedButton4Click);
-    command(N14, &TForm1::SpeedButton5Click);
     command(N15, &TForm1::Button1Click);
     command(N34, &TForm1::SpeedButton7Click);
 
-    for (int row = 0; row < 6; ++row) {
-        for (QToolButton* button : {glyphButtons_[row], captionButtons_[row]}) {
+    // Each system's show buttons, pop-up items and check box; the application-wide event
+    // filter sees their pointer moves and releases.
+    for (const SystemRow& row : kSystemRows) {
+        const SystemControls& c = controls(row.system);
+        for (QToolButton* button : {c.glyph, c.caption})
             connect(button, &QToolButton::clicked, this,
-                    [this, row] { run([&] { showCommand(row); }); });
-            button->installEventFilter(this);
-        }
+                    [this, show = row.show] { run([&] { (this->*show)(); }); });
+        command(c.showItem, row.show);
+        connect(c.box, &QCheckBox::clicked, this,
+                [this, system = row.system] { run([&] { CheckBoxClick(system); }); });
+        connect(c.markItem, &QAction::triggered, this,
+                [this, item = c.markItem, system = row.system](bool checked) {
+                    item->setChecked(!checked);
+                    run([&] { MarkItemClick(system); });
+                });
     }
+    for (QToolButton* button : {SpeedButton6, SpeedButton13})
+        connect(button, &QToolButton::clicked, this, [this] { run([&] { Button1Click(); }); });
     connect(SpeedButton7, &QToolButton::clicked, this,
             [this] { run([&] { SpeedButton7Click(); }); });
-
-    for (int s = 0; s < kSystemCount; ++s) {
-        connect(checkBox(s), &QCheckBox::clicked, this,
-                [this, s] { run([&] { CheckBoxClick(s); }); });
-        checkBox(s)->installEventFilter(this);
-        QAction* item = markItem(s);
-        connect(item, &QAction::triggered, this, [this, item, s](bool checked) {
-            item->setChecked(!checked);
-            run([&] { MarkItemClick(s); });
-        });
-    }
 
     connect(DateTimePicker1, &QDateEdit::dateChanged, this,
             [this] { run([&] { DateTimePicker1Change(); }); });
@@ -146,14 +142,20 @@ void TForm1::connectCommands() {
     connect(Animate1, &ClipPlayer::failed, this, [this] { animationFailed(); });
 }
 
-QCheckBox* TForm1::checkBox(int system) const {
-    QCheckBox* const boxes[kSystemCount] = {CheckBox1, CheckBox2, CheckBox3, CheckBox4, CheckBox5};
-    return boxes[system];
+std::optional<HoroscopeSystem> TForm1::systemOfBox(const QObject* watched) const {
+    for (const SystemRow& row : kSystemRows) {
+        if (watched == controls(row.system).box)
+            return row.system;
+    }
+    return std::nullopt;
 }
 
-QAction* TForm1::markItem(int system) const {
-    QAction* const items[kSystemCount] = {N24, N25, N26, N27, N28};
-    return items[system];
+std::optional<HoroscopeSystem> TForm1::systemOfButton(const QObject* watched) const {
+    for (const SystemRow& row : kSystemRows) {
+        if (watched == controls(row.system).glyph || watched == controls(row.system).caption)
+            return row.system;
+    }
+    return std::nullopt;
 }
 
 QSize TForm1::outerSize() const {
@@ -293,20 +295,16 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
             }
             break;
         case QEvent::MouseMove:
-            for (int s = 0; s < kSystemCount; ++s) {
-                if (watched == checkBox(s))
-                    CheckBoxMouseMove(s);
-            }
-            for (int row = 0; row < 6; ++row) {
-                if (watched == glyphButtons_[row] || watched == captionButtons_[row])
-                    ShowButtonMouseMove(row);
-            }
+            if (const auto system = systemOfBox(watched))
+                CheckBoxMouseMove(*system);
+            else if (const auto shown = systemOfButton(watched))
+                ShowButtonMouseMove(*shown);
+            else if (watched == SpeedButton6 || watched == SpeedButton13)
+                SpeedButton6MouseMove();
             break;
         case QEvent::MouseButtonRelease:
-            for (int s = 0; s < kSystemCount; ++s) {
-                if (watched == checkBox(s))
-                    CheckBoxMouseUp();
-            }
+            if (systemOfBox(watched))
+                CheckBoxMouseUp();
             break;
         default:
             break;

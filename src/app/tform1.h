@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 class QAction;
 class QCheckBox;
@@ -75,8 +76,8 @@ public:
         *SpeedButton12, *SpeedButton13;
     QCheckBox *CheckBox1, *CheckBox2, *CheckBox3, *CheckBox4, *CheckBox5;
     QFrame *Panel2, *Panel3, *Panel4, *Panel5, *Panel6, *Panel7;
-    std::array<Picture*, 12> zodiacPictures{};  // Image2 .. Image13
-    std::array<Picture*, 12> animalPictures{};  // Image14 .. Image25
+    std::array<Picture*, kZodiacCount> zodiacPictures{};   // Image2 .. Image13
+    std::array<Picture*, kEasternCount> animalPictures{};  // Image14 .. Image25
 
     // Menus.
     QMenuBar* MainMenu1;
@@ -112,16 +113,15 @@ public:
     void Button4Click() { LoadHoroscope(HoroscopeSystem::Zodiac, LoadTarget::Scratch); }
     void Button5Click() { LoadHoroscope(HoroscopeSystem::Druid, LoadTarget::Scratch); }
     void Button7Click() { LoadHoroscope(HoroscopeSystem::Floral, LoadTarget::Scratch); }
-    void scratchLoad(int system);  // Button2Click .. Button7Click by system
-    void showCommand(int row);     // the command of a row of show buttons
 
     // Marks.
-    void CheckBoxClick(int system);  // CheckBox1Click .. CheckBox5Click
-    void MarkItemClick(int system);  // N24Click .. N28Click
+    void CheckBoxClick(HoroscopeSystem system);  // CheckBox1Click .. CheckBox5Click
+    void MarkItemClick(HoroscopeSystem system);  // N24Click .. N28Click
     void SpeedButton7Click();
-    void CheckBoxMouseMove(int system);  // CheckBox1MouseMove .. CheckBox5MouseMove
-    void ShowButtonMouseMove(int row);   // SpeedButton1MouseMove .. SpeedButton6MouseMove
-    void CheckBoxMouseUp();              // CheckBox1MouseUp .. CheckBox5MouseUp
+    void CheckBoxMouseMove(HoroscopeSystem system);    // CheckBox1MouseMove .. CheckBox5MouseMove
+    void ShowButtonMouseMove(HoroscopeSystem system);  // SpeedButton1MouseMove .. 5MouseMove
+    void SpeedButton6MouseMove();
+    void CheckBoxMouseUp();  // CheckBox1MouseUp .. CheckBox5MouseUp
     QString addAllText() const;
 
     // Copy and print.
@@ -151,8 +151,8 @@ public:
     // The about box.
     void N22Click();
 
-    QCheckBox* checkBox(int system) const;
-    QAction* markItem(int system) const;
+    QCheckBox* checkBox(HoroscopeSystem system) const { return controls(system).box; }
+    QAction* markItem(HoroscopeSystem system) const { return controls(system).markItem; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -171,7 +171,7 @@ private:
     // Runs a command from the toolkit inside the guard that shows its error.
     template <typename Command>
     void run(Command&& command);
-    void setBoxChecked(int system, bool checked);
+    void setBoxChecked(HoroscopeSystem system, bool checked);
     void setButtonStyle(int style);
     void setTextFontSize(QAction* item, int size);
     void applyStartupPreferences();
@@ -188,8 +188,27 @@ private:
     bool opensCalendar(QObject* watched, QEvent* event) const;
     void loadGlyphFaces();
 
+    // The controls of one horoscope system (see kSystemRows).
+    struct SystemControls {
+        QToolButton* glyph = nullptr;
+        QToolButton* caption = nullptr;
+        QCheckBox* box = nullptr;
+        QAction* showItem = nullptr;
+        QAction* markItem = nullptr;
+    };
+    const SystemControls& controls(HoroscopeSystem system) const {
+        return systems_[static_cast<int>(system)];
+    }
+    // The system whose check box or show button watched is, if it is one.
+    std::optional<HoroscopeSystem> systemOfBox(const QObject* watched) const;
+    std::optional<HoroscopeSystem> systemOfButton(const QObject* watched) const;
+    void makeShowRows();
+    void makeShowItems();
+
     Dialogs& dialogs_;
     QWidget* aboutBox_ = nullptr;
+    std::array<SystemControls, kSystemCount> systems_{};
+    // The two button sets, in row order: the five systems, then the marked horoscopes.
     std::array<QToolButton*, 6> glyphButtons_{};
     std::array<QToolButton*, 6> captionButtons_{};
     std::array<QFrame*, 5> rowSeparators_{};

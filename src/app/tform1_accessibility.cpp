@@ -2,6 +2,8 @@
 
 #include "app/tform1.h"
 
+#include "app/system_rows.h"
+
 #include "toolkit/clip_player.h"
 #include "toolkit/picture.h"
 
@@ -96,46 +98,16 @@ void TForm1::describeControls() {
     describe(GroupBox1, QStringLiteral("Показать гороскоп"),
              QStringLiteral("Кнопки показа гороскопов и флажки, которые добавляют гороскопы в "
                             "общий отчёт."));
-    struct Row {
-        const char* name;
-        const char* description;
-    };
-    static const Row kShowRows[6] = {
-        {"Японский гороскоп", "Показывает японский гороскоп для года рождения. Клавиша F1."},
-        {"Китайский гороскоп", "Показывает китайский гороскоп для года рождения. Клавиша F2."},
-        {"Зодиакальный гороскоп",
-         "Показывает гороскоп знака зодиака для даты рождения. Клавиша F3."},
-        {"Гороскоп друидов", "Показывает гороскоп дерева друидов для даты рождения. Клавиша F4."},
-        {"Цветочный гороскоп", "Показывает гороскоп цветка для даты рождения. Клавиша F5."},
-        {"Отмеченные гороскопы",
-         "Показывает характеристику даты вместе со всеми гороскопами, отмеченными флажками. "
-         "Клавиша F6."},
-    };
-    QToolButton* const glyphs[6] = {SpeedButton1, SpeedButton2, SpeedButton3,
-                                    SpeedButton4, SpeedButton5, SpeedButton6};
-    QToolButton* const captions[6] = {SpeedButton8,  SpeedButton9,  SpeedButton10,
-                                      SpeedButton11, SpeedButton12, SpeedButton13};
-    for (int row = 0; row < 6; ++row) {
-        for (QToolButton* button : {glyphs[row], captions[row]})
-            describe(button, QString::fromUtf8(kShowRows[row].name),
-                     QString::fromUtf8(kShowRows[row].description));
+    for (const SystemRow& row : kSystemRows) {
+        const SystemControls& c = controls(row.system);
+        for (QToolButton* button : {c.glyph, c.caption})
+            describe(button, QString::fromUtf8(row.showName),
+                     QString::fromUtf8(row.showDescription));
+        describe(c.box, QString::fromUtf8(row.markName), QString::fromUtf8(row.markDescription));
     }
-
-    static const Row kMarks[kSystemCount] = {
-        {"Добавить японский гороскоп",
-         "Добавляет японский гороскоп в общий отчёт или убирает его оттуда. Клавиша F7."},
-        {"Добавить китайский гороскоп",
-         "Добавляет китайский гороскоп в общий отчёт или убирает его оттуда. Клавиша F8."},
-        {"Добавить зодиакальный гороскоп",
-         "Добавляет зодиакальный гороскоп в общий отчёт или убирает его оттуда. Клавиша F9."},
-        {"Добавить гороскоп друидов",
-         "Добавляет гороскоп друидов в общий отчёт или убирает его оттуда. Клавиша F10."},
-        {"Добавить цветочный гороскоп",
-         "Добавляет цветочный гороскоп в общий отчёт или убирает его оттуда. Клавиша F11."},
-    };
-    for (int s = 0; s < kSystemCount; ++s)
-        describe(checkBox(s), QString::fromUtf8(kMarks[s].name),
-                 QString::fromUtf8(kMarks[s].description));
+    for (QToolButton* button : {SpeedButton6, SpeedButton13})
+        describe(button, QString::fromUtf8(kMarkedRow.showName),
+                 QString::fromUtf8(kMarkedRow.showDescription));
     describe(SpeedButton7, QStringLiteral("Все гороскопы"),
              QStringLiteral("Добавляет в общий отчёт все гороскопы, а когда добавлены все — "
                             "убирает их. Клавиша F12."));
@@ -158,7 +130,7 @@ void TForm1::describeControls() {
         animalName->update();
     });
 
-    // The picture stacks are indexed like the sign tables (see Button6Click).
+    // The picture stacks are made from the sign tables, in their order.
     for (int i = 0; i < kZodiacCount; ++i)
         describe(zodiacPictures[i],
                  QStringLiteral("Знак зодиака: ") + spoken(text(kZodiacSigns[i].name)),

@@ -18,12 +18,6 @@ namespace {
 
 const QString kClipFile = QStringLiteral("Divezuro.avi");
 
-void setPaletteColour(QWidget* widget, QPalette::ColorRole role, const QColor& colour) {
-    QPalette palette = widget->palette();
-    palette.setColor(role, colour);
-    widget->setPalette(palette);
-}
-
 void removeLeadingSpaces(QString& name) {
     while (name.startsWith(QLatin1Char(' ')))
         name.remove(0, 1);

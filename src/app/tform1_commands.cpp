@@ -2,6 +2,8 @@
 
 #include "app/tform1.h"
 
+#include "app/system_rows.h"
+
 #include "reports/printing.h"
 #include "reports/report_text.h"
 #include "toolkit/cp1251.h"
@@ -24,9 +26,10 @@ namespace {
 
 const QString kReportFile = QStringLiteral("horoscope.Dat");
 
-void showOnly(const std::array<Picture*, 12>& stack, int index) {
-    for (int i = 0; i < 12; ++i)
-        stack[i]->setVisible(i == index);
+template <std::size_t N>
+void showOnly(const std::array<Picture*, N>& stack, int index) {
+    for (std::size_t i = 0; i < N; ++i)
+        stack[i]->setVisible(static_cast<int>(i) == index);
 }
 
 }  // namespace
@@ -76,10 +79,10 @@ void TForm1::Button1Click() {
     // is written as soon as it is ready, so a report that stops leaves the blocks before it.
     OutputFile report(kReportFile);
     report.write(characteristicBlock(birthDate, signCaptions, zodiacAttributes));
-    for (int s = 0; s < kSystemCount; ++s) {
-        if (HoroscopeMarks[s] != 1)
+    for (const SystemRow& row : kSystemRows) {
+        if (HoroscopeMarks[static_cast<int>(row.system)] != 1)
             continue;
-        scratchLoad(s);
+        (this->*row.scratchLoad)();
         report.write(horoscopeBlock(Memo2));
     }
     report.close();
@@ -89,52 +92,9 @@ void TForm1::Button1Click() {
     MarkGuards.fill(0);
 }
 
-void TForm1::scratchLoad(int system) {
-    switch (system) {
-        case 0:
-            Button2Click();
-            break;
-        case 1:
-            Button3Click();
-            break;
-        case 2:
-            Button4Click();
-            break;
-        case 3:
-            Button5Click();
-            break;
-        default:
-            Button7Click();
-            break;
-    }
-}
-
-void TForm1::showCommand(int row) {
-    switch (row) {
-        case 0:
-            SpeedButton1Click();
-            break;
-        case 1:
-            SpeedButton2Click();
-            break;
-        case 2:
-            SpeedButton3Click();
-            break;
-        case 3:
-            SpeedButton4Click();
-            break;
-        case 4:
-            SpeedButton5Click();
-            break;
-        default:
-            Button1Click();
-            break;
-    }
-}
-
 // Marks.
 
-void TForm1::setBoxChecked(int system, bool checked) {
+void TForm1::setBoxChecked(HoroscopeSystem system, bool checked) {
     QCheckBox* box = checkBox(system);
     if (box->isChecked() == checked)
         return;
@@ -164,16 +124,17 @@ bool allMarked(const std::array<std::int32_t, kSystemCount>& marks) {
 
 }  // namespace
 
-void TForm1::CheckBoxClick(int system) {
-    if (MarkGuards[system] == 1)
+void TForm1::CheckBoxClick(HoroscopeSystem system) {
+    const int s = static_cast<int>(system);
+    if (MarkGuards[s] == 1)
         return;
-    HoroscopeMarks[system] = HoroscopeMarks[system] == 1 ? 0 : 1;
+    HoroscopeMarks[s] = HoroscopeMarks[s] == 1 ? 0 : 1;
     Button1Click();
-    markItem(system)->setChecked(HoroscopeMarks[system] == 1);
+    markItem(system)->setChecked(HoroscopeMarks[s] == 1);
     setAddAll(N34, SpeedButton7, allMarked(HoroscopeMarks));
 }
 
-void TForm1::MarkItemClick(int system) {
+void TForm1::MarkItemClick(HoroscopeSystem system) {
     const bool tick = !checkBox(system)->isChecked();
     setBoxChecked(system, tick);
     markItem(system)->setChecked(tick);
@@ -183,51 +144,36 @@ void TForm1::SpeedButton7Click() {
     const bool add = !allMarked(HoroscopeMarks);
     HoroscopeMarks.fill(add ? 1 : 0);
     MarkGuards.fill(1);  // the boxes changed below must not toggle their marks again
-    for (int s = 0; s < kSystemCount; ++s)
-        setBoxChecked(s, add);
-    for (int s = 0; s < kSystemCount; ++s)
-        markItem(s)->setChecked(add);
+    for (HoroscopeSystem system : kSystems)
+        setBoxChecked(system, add);
+    for (HoroscopeSystem system : kSystems)
+        markItem(system)->setChecked(add);
     Button1Click();
     setAddAll(N34, SpeedButton7, add);
 }
 
-void TForm1::CheckBoxMouseMove(int system) {
-    static const char* const kNames[kSystemCount] = {"японский гороскоп", "китайский гороскоп",
-                                                     "зодиакальный гороскоп", "гороскоп друидов",
-                                                     "цветочный гороскоп"};
+void TForm1::CheckBoxMouseMove(HoroscopeSystem system) {
     QCheckBox* box = checkBox(system);
     const QString verb =
         box->isChecked() ? QStringLiteral("Удалить ") : QStringLiteral("Добавить ");
-    box->setToolTip(verb + QString::fromUtf8(kNames[system]));
+    box->setToolTip(verb + QString::fromUtf8(rowOf(system).named));
 }
 
-void TForm1::ShowButtonMouseMove(int row) {
-    QString hint;
-    switch (row) {
-        case 0:
-        case 1:
-            hint = QStringLiteral("Год: ") + signCaptions.YearAnimalGenitive;
-            break;
-        case 2:
-            hint = QStringLiteral("Созвездие: ") + signCaptions.ZodiacSign;
-            break;
-        case 3:
-            hint = QStringLiteral("Дерево: ") + signCaptions.DruidTree;
-            break;
-        case 4:
-            hint = QStringLiteral("Цветок: ") + signCaptions.Flower;
-            break;
-        default: {
-            bool anyTicked = false;
-            for (int s = 0; s < kSystemCount; ++s)
-                anyTicked = anyTicked || checkBox(s)->isChecked();
-            hint = anyTicked ? QStringLiteral("Показать отмеченные гороскопы")
-                             : QStringLiteral("Показать характеристику даты");
-            break;
-        }
-    }
-    glyphButtons_[row]->setToolTip(hint);
-    captionButtons_[row]->setToolTip(hint);
+void TForm1::ShowButtonMouseMove(HoroscopeSystem system) {
+    const SystemRow& row = rowOf(system);
+    const QString hint = QString::fromUtf8(row.hintLabel) + signCaptions.*row.hintSign;
+    controls(system).glyph->setToolTip(hint);
+    controls(system).caption->setToolTip(hint);
+}
+
+void TForm1::SpeedButton6MouseMove() {
+    const bool anyTicked =
+        std::any_of(systems_.begin(), systems_.end(),
+                    [](const SystemControls& row) { return row.box->isChecked(); });
+    const QString hint = anyTicked ? QStringLiteral("Показать отмеченные гороскопы")
+                                   : QStringLiteral("Показать характеристику даты");
+    SpeedButton6->setToolTip(hint);
+    SpeedButton13->setToolTip(hint);
 }
 
 void TForm1::CheckBoxMouseUp() {

@@ -3,6 +3,7 @@
 #include "app/tform1.h"
 
 #include "app/geometry.h"
+#include "app/system_rows.h"
 
 #include "toolkit/clip_player.h"
 #include "toolkit/look.h"
@@ -51,12 +52,6 @@ Widget* makeWithFont(QWidget* parent, const char* name, const QFont& font, int x
     return place(widget, name, x, y, w, h);
 }
 
-void setTextColour(QWidget* widget, QPalette::ColorRole role, const QColor& colour) {
-    QPalette palette = widget->palette();
-    palette.setColor(role, colour);
-    widget->setPalette(palette);
-}
-
 QPlainTextEdit* makeTextArea(QWidget* parent, const char* name, int x, int y, int w, int h) {
     auto* area = makeWithFont<QPlainTextEdit>(
         parent, name, fontWithHeight(QStringLiteral("Times New Roman"), 19), x, y, w, h);
@@ -66,7 +61,7 @@ QPlainTextEdit* makeTextArea(QWidget* parent, const char* name, int x, int y, in
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     QPalette palette = area->palette();
     palette.setColor(QPalette::Base, kSilver);
-    palette.setColor(QPalette::Text, colourFromValue(-16777208));
+    palette.setColor(QPalette::Text, colourFromValue(kWindowTextColour));
     area->setPalette(palette);
     return area;
 }
@@ -76,7 +71,7 @@ QLabel* makeCaptionStrip(QWidget* parent, const char* name, int y, const QString
     strip->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     strip->setAlignment(Qt::AlignCenter);
     strip->setFont(fontWithHeight(QStringLiteral("MS Sans Serif"), 13, true));
-    setTextColour(strip, QPalette::WindowText, Qt::blue);
+    setPaletteColour(strip, QPalette::WindowText, Qt::blue);
     strip->setText(caption);
     return strip;
 }
@@ -146,7 +141,7 @@ void TForm1::createControls() {
     // The caption's font and colour; every control inside sets its own font and colours.
     GroupBox1->setFont(fontWithHeight(QStringLiteral("Times New Roman"), 16, true));
     GroupBox1->setTitle(QStringLiteral(" Показать гороскоп  "));
-    setTextColour(GroupBox1, QPalette::WindowText, Qt::red);
+    setPaletteColour(GroupBox1, QPalette::WindowText, Qt::red);
 
     Panel1 = make<QFrame>(client, "Panel1", 176, 0, 609, 49);
     // A raised outer bevel around a lowered inner one.
@@ -164,24 +159,19 @@ void TForm1::createControls() {
     Panel11 = make<QFrame>(client, "Panel11", 4, 414, 165, 125);
     Panel10 = makeCaptionStrip(client, "Panel10", 400, QStringLiteral("Коза (Овца)"));
 
-    static const char* const kZodiacFiles[12] = {"capricorn", "aquarius", "pisces",  "aries",
-                                                 "taurus",    "gemini",   "cancer",  "leo",
-                                                 "virgo",     "libra",    "scorpio", "sagittarius"};
-    static const char* const kAnimalFiles[12] = {"monkey", "rooster", "dog",   "boar",
-                                                 "rat",    "ox",      "tiger", "rabbit",
-                                                 "dragon", "snake",   "horse", "ram"};
-    for (int i = 0; i < 12; ++i) {
-        auto* zodiac = new Picture(
-            QStringLiteral(":/assets/zodiac/%1.jpg").arg(QLatin1String(kZodiacFiles[i])),
-            Picture::Stretch, Panel8);
+    // The picture stacks follow the sign tables: the date characteristic shows picture i of
+    // sign i.
+    for (int i = 0; i < kZodiacCount; ++i) {
+        auto* zodiac =
+            new Picture(QString::fromLatin1(kZodiacSigns[i].picture), Picture::Stretch, Panel8);
         zodiac->setObjectName(QStringLiteral("Image%1").arg(2 + i));
         zodiac->setGeometry(6, 4, 153, 114);
         zodiac->hide();
         zodiacPictures[i] = zodiac;
-
-        auto* animal = new Picture(
-            QStringLiteral(":/assets/animals/%1.jpg").arg(QLatin1String(kAnimalFiles[i])),
-            Picture::Stretch, Panel11);
+    }
+    for (int i = 0; i < kEasternCount; ++i) {
+        auto* animal =
+            new Picture(QString::fromLatin1(kEasternSigns[i].picture), Picture::Stretch, Panel11);
         animal->setObjectName(QStringLiteral("Image%1").arg(14 + i));
         animal->setGeometry(6, 4, 153, 117);
         animal->setVisible(i < 10);  // the design shows Image14 to Image23
@@ -192,7 +182,7 @@ void TForm1::createControls() {
     Label3 = make<QLabel>(Panel1, "Label3", 39, 10, 164, 26);
     Label3->setText(QStringLiteral("Дата рождения"));
     Label3->setFont(fontWithHeight(QStringLiteral("Times New Roman"), 24, true));
-    setTextColour(Label3, QPalette::WindowText, Qt::blue);
+    setPaletteColour(Label3, QPalette::WindowText, Qt::blue);
 
     DateTimePicker1 = makeWithFont<QDateEdit>(
         Panel1, "DateTimePicker1", fontWithHeight(QStringLiteral("Times New Roman"), 27, true), 244,
@@ -205,67 +195,7 @@ void TForm1::createControls() {
         editor->setContextMenuPolicy(Qt::NoContextMenu);  // the window's pop-up menu instead
     DateTimePicker1->setFocusPolicy(Qt::StrongFocus);
 
-    // The show buttons, two faces of the same six commands, and the marks.
-    static const char* const kCaptions[6] = {"Японский", "Китайский", "Зодиакальный",
-                                             "Друидов",  "Цветочный", "Отмеченные"};
-    static const int kRowTops[6] = {24, 56, 88, 120, 152, 184};
-    static const char* const kGlyphNames[6] = {"SpeedButton1", "SpeedButton2", "SpeedButton3",
-                                               "SpeedButton4", "SpeedButton5", "SpeedButton6"};
-    static const char* const kCaptionNames[6] = {"SpeedButton8",  "SpeedButton9",  "SpeedButton10",
-                                                 "SpeedButton11", "SpeedButton12", "SpeedButton13"};
-    const QFont captionFont = fontWithHeight(QStringLiteral("Times New Roman"), 17, true);
-    for (int row = 0; row < 6; ++row) {
-        QToolButton* glyph = makeSpeedButton(GroupBox1, kGlyphNames[row], kRowTops[row]);
-        glyph->setToolButtonStyle(Qt::ToolButtonIconOnly);
-        glyph->setAutoRaise(true);
-        glyphButtons_[row] = glyph;
-
-        QToolButton* caption = makeSpeedButton(GroupBox1, kCaptionNames[row], kRowTops[row]);
-        caption->setText(QString::fromUtf8(kCaptions[row]));
-        caption->setFont(captionFont);
-        caption->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        setTextColour(caption, QPalette::ButtonText, kNavy);
-        caption->setAutoRaise(false);
-        captionButtons_[row] = caption;
-    }
-    SpeedButton1 = glyphButtons_[0];
-    SpeedButton2 = glyphButtons_[1];
-    SpeedButton3 = glyphButtons_[2];
-    SpeedButton4 = glyphButtons_[3];
-    SpeedButton5 = glyphButtons_[4];
-    SpeedButton6 = glyphButtons_[5];
-    SpeedButton8 = captionButtons_[0];
-    SpeedButton9 = captionButtons_[1];
-    SpeedButton10 = captionButtons_[2];
-    SpeedButton11 = captionButtons_[3];
-    SpeedButton12 = captionButtons_[4];
-    SpeedButton13 = captionButtons_[5];
-    SpeedButton6->setToolTip(QStringLiteral("Показать отмеченные гороскопы"));
-    SpeedButton13->setToolTip(QStringLiteral("Показать отмеченные гороскопы"));
-
-    static const char* const kBoxNames[5] = {"CheckBox1", "CheckBox2", "CheckBox3", "CheckBox4",
-                                             "CheckBox5"};
-    static const int kBoxTops[5] = {26, 58, 90, 122, 152};
-    static const int kBoxWidths[5] = {13, 17, 17, 17, 17};
-    static const char* const kBoxHints[5] = {
-        "Добавить/удалить японский гороскоп", "Добавить/удалить китайский гороскоп",
-        "Добавить/удалить зодиакальный гороскоп", "Добавить/удалить гороскоп друидов",
-        "Добавить/удалить цветочный гороскоп"};
-    QCheckBox* boxes[5];
-    for (int s = 0; s < 5; ++s) {
-        QCheckBox* box =
-            make<QCheckBox>(GroupBox1, kBoxNames[s], 145, kBoxTops[s], kBoxWidths[s], 20);
-        box->setFocusPolicy(Qt::NoFocus);
-        box->setCursor(Qt::PointingHandCursor);
-        box->setMouseTracking(true);
-        box->setToolTip(QString::fromUtf8(kBoxHints[s]));
-        boxes[s] = box;
-    }
-    CheckBox1 = boxes[0];
-    CheckBox2 = boxes[1];
-    CheckBox3 = boxes[2];
-    CheckBox4 = boxes[3];
-    CheckBox5 = boxes[4];
+    makeShowRows();
 
     SpeedButton7 = make<QToolButton>(GroupBox1, "SpeedButton7", 141, 186, 21, 20);
     QPixmap book(QStringLiteral(":/assets/faces/book.bmp"));
@@ -296,8 +226,8 @@ void TForm1::createControls() {
     Panel6 = rowSeparators_[3];
     Panel7 = rowSeparators_[4];
     // The glyph buttons and check boxes lie above the separators, as in the design.
-    for (QCheckBox* box : boxes)
-        box->raise();
+    for (const SystemControls& row : systems_)
+        row.box->raise();
     SpeedButton7->raise();
 
     // The design state: glyph buttons shown and flat, caption buttons hidden and raised.
@@ -308,6 +238,64 @@ void TForm1::createControls() {
     // the window opens.
     setTabOrder(DateTimePicker1, Memo1);
     DateTimePicker1->setFocus();
+}
+
+// The show group: a row of each horoscope system (two buttons and a check box), then the row of
+// the marked horoscopes.
+void TForm1::makeShowRows() {
+    const QFont captionFont = fontWithHeight(QStringLiteral("Times New Roman"), 17, true);
+    const auto makeButtons = [&](int row, const char* glyphName, const char* captionName,
+                                 const char* caption, int top) {
+        QToolButton* glyph = makeSpeedButton(GroupBox1, glyphName, top);
+        glyph->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        glyph->setAutoRaise(true);
+        glyphButtons_[row] = glyph;
+
+        QToolButton* text = makeSpeedButton(GroupBox1, captionName, top);
+        text->setText(QString::fromUtf8(caption));
+        text->setFont(captionFont);
+        text->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        setPaletteColour(text, QPalette::ButtonText, kNavy);
+        text->setAutoRaise(false);
+        captionButtons_[row] = text;
+    };
+    for (const SystemRow& row : kSystemRows) {
+        const int index = static_cast<int>(row.system);
+        makeButtons(index, row.glyphButton, row.captionButton, row.caption, row.top);
+        SystemControls& controls = systems_[index];
+        controls.glyph = glyphButtons_[index];
+        controls.caption = captionButtons_[index];
+
+        QCheckBox* box =
+            make<QCheckBox>(GroupBox1, row.checkBox, 145, row.boxTop, row.boxWidth, 20);
+        box->setFocusPolicy(Qt::NoFocus);
+        box->setCursor(Qt::PointingHandCursor);
+        box->setMouseTracking(true);
+        box->setToolTip(QStringLiteral("Добавить/удалить ") + QString::fromUtf8(row.named));
+        controls.box = box;
+    }
+    makeButtons(5, kMarkedRow.glyphButton, kMarkedRow.captionButton, kMarkedRow.caption,
+                kMarkedRow.top);
+
+    SpeedButton1 = glyphButtons_[0];
+    SpeedButton2 = glyphButtons_[1];
+    SpeedButton3 = glyphButtons_[2];
+    SpeedButton4 = glyphButtons_[3];
+    SpeedButton5 = glyphButtons_[4];
+    SpeedButton6 = glyphButtons_[5];
+    SpeedButton8 = captionButtons_[0];
+    SpeedButton9 = captionButtons_[1];
+    SpeedButton10 = captionButtons_[2];
+    SpeedButton11 = captionButtons_[3];
+    SpeedButton12 = captionButtons_[4];
+    SpeedButton13 = captionButtons_[5];
+    SpeedButton6->setToolTip(QStringLiteral("Показать отмеченные гороскопы"));
+    SpeedButton13->setToolTip(QStringLiteral("Показать отмеченные гороскопы"));
+    CheckBox1 = systems_[0].box;
+    CheckBox2 = systems_[1].box;
+    CheckBox3 = systems_[2].box;
+    CheckBox4 = systems_[3].box;
+    CheckBox5 = systems_[4].box;
 }
 
 void TForm1::styleCalendar() {
@@ -409,34 +397,7 @@ void TForm1::createMenus() {
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    N8 = makeSubmenu(PopupMenu1, "N8", QStringLiteral("Показать гороскоп"));
-    N10 = makeItem(N8, "N10", QStringLiteral("Японский"), QKeySequence(Qt::Key_F1));
-    N16 = makeSeparator(N8, "N16");
-    N11 = makeItem(N8, "N11", QStringLiteral("Китайский"), QKeySequence(Qt::Key_F2));
-    N17 = makeSeparator(N8, "N17");
-    N12 = makeItem(N8, "N12", QStringLiteral("Зодиакальный"), QKeySequence(Qt::Key_F3));
-    N18 = makeSeparator(N8, "N18");
-    N13 = makeItem(N8, "N13", QStringLiteral("Друидов"), QKeySequence(Qt::Key_F4));
-    N19 = makeSeparator(N8, "N19");
-    N14 = makeItem(N8, "N14", QStringLiteral("Цветочный"), QKeySequence(Qt::Key_F5));
-    N20 = makeSeparator(N8, "N20");
-    N15 = makeItem(N8, "N15", QStringLiteral("Отмеченные"), QKeySequence(Qt::Key_F6));
-    PopupMenu1->addMenu(N8);
-
-    N23 = makeSubmenu(PopupMenu1, "N23", QStringLiteral("Добавить гороскоп"));
-    N24 = makeItem(N23, "N24", QStringLiteral("Японский"), QKeySequence(Qt::Key_F7));
-    N29 = makeSeparator(N23, "N29");
-    N25 = makeItem(N23, "N25", QStringLiteral("Китайский"), QKeySequence(Qt::Key_F8));
-    N30 = makeSeparator(N23, "N30");
-    N26 = makeItem(N23, "N26", QStringLiteral("Зодиакальный"), QKeySequence(Qt::Key_F9));
-    N31 = makeSeparator(N23, "N31");
-    N27 = makeItem(N23, "N27", QStringLiteral("Друидов"), QKeySequence(Qt::Key_F10));
-    N32 = makeSeparator(N23, "N32");
-    N28 = makeItem(N23, "N28", QStringLiteral("Цветочный"), QKeySequence(Qt::Key_F11));
-    N33 = makeSeparator(N23, "N33");
-    N34 = makeItem(N23, "N34", QStringLiteral("Добавить все гороскопы"), QKeySequence(Qt::Key_F12));
-    PopupMenu1->addMenu(N23);
-    makeCheckable({N24, N25, N26, N27, N28});
+    makeShowItems();
 
     N40 = makeSeparator(PopupMenu1, "N40");
     N38 = makeItem(PopupMenu1, "N38", QStringLiteral("Копировать   Ctrl+C"));
@@ -445,8 +406,12 @@ void TForm1::createMenus() {
     N3 = makeItem(PopupMenu1, "N3", QStringLiteral("Выход             Esc"));
 
     // The pop-up items' keys work with the menu closed, whichever control has the focus.
-    for (QAction* item : {N10, N11, N12, N13, N14, N15, N24, N25, N26, N27, N28, N34})
-        addAction(item);
+    for (const SystemControls& row : systems_)
+        addAction(row.showItem);
+    addAction(N15);
+    for (const SystemControls& row : systems_)
+        addAction(row.markItem);
+    addAction(N34);
     for (QAction* item : {N35, N37, N1})
         addAction(item);
     for (QAction* item : actions()) {
@@ -455,18 +420,73 @@ void TForm1::createMenus() {
     }
 }
 
+// The two submenus of the pop-up menu: show a horoscope, and mark one for the report; a separator
+// stands between every two items.
+void TForm1::makeShowItems() {
+    static const char* const kShowSeparators[kSystemCount] = {"N16", "N17", "N18", "N19", "N20"};
+    static const char* const kMarkSeparators[kSystemCount] = {"N29", "N30", "N31", "N32", "N33"};
+
+    N8 = makeSubmenu(PopupMenu1, "N8", QStringLiteral("Показать гороскоп"));
+    for (const SystemRow& row : kSystemRows) {
+        const int index = static_cast<int>(row.system);
+        systems_[index].showItem =
+            makeItem(N8, row.showItem, QString::fromUtf8(row.caption), QKeySequence(row.showKey));
+        makeSeparator(N8, kShowSeparators[index]);
+    }
+    N15 = makeItem(N8, kMarkedRow.showItem, QString::fromUtf8(kMarkedRow.caption),
+                   QKeySequence(kMarkedRow.showKey));
+    PopupMenu1->addMenu(N8);
+
+    N23 = makeSubmenu(PopupMenu1, "N23", QStringLiteral("Добавить гороскоп"));
+    for (const SystemRow& row : kSystemRows) {
+        const int index = static_cast<int>(row.system);
+        QAction* item =
+            makeItem(N23, row.markItem, QString::fromUtf8(row.caption), QKeySequence(row.markKey));
+        item->setCheckable(true);
+        systems_[index].markItem = item;
+        makeSeparator(N23, kMarkSeparators[index]);
+    }
+    N34 = makeItem(N23, "N34", QStringLiteral("Добавить все гороскопы"), QKeySequence(Qt::Key_F12));
+    PopupMenu1->addMenu(N23);
+
+    N10 = systems_[0].showItem;
+    N11 = systems_[1].showItem;
+    N12 = systems_[2].showItem;
+    N13 = systems_[3].showItem;
+    N14 = systems_[4].showItem;
+    N24 = systems_[0].markItem;
+    N25 = systems_[1].markItem;
+    N26 = systems_[2].markItem;
+    N27 = systems_[3].markItem;
+    N28 = systems_[4].markItem;
+    const auto separator = [](QMenu* menu, const char* name) {
+        return menu->findChild<QAction*>(QLatin1String(name), Qt::FindDirectChildrenOnly);
+    };
+    N16 = separator(N8, "N16");
+    N17 = separator(N8, "N17");
+    N18 = separator(N8, "N18");
+    N19 = separator(N8, "N19");
+    N20 = separator(N8, "N20");
+    N29 = separator(N23, "N29");
+    N30 = separator(N23, "N30");
+    N31 = separator(N23, "N31");
+    N32 = separator(N23, "N32");
+    N33 = separator(N23, "N33");
+}
+
 // The glyph faces show only in the glyph button styles: most starts never decode them.
 void TForm1::loadGlyphFaces() {
     if (glyphFacesLoaded_)
         return;
     glyphFacesLoaded_ = true;
-    static const char* const kFaces[6] = {"japanese", "chinese", "zodiac",
-                                          "druid",    "floral",  "marked"};
-    for (int row = 0; row < 6; ++row) {
-        const QPixmap face(QStringLiteral(":/assets/faces/%1.bmp").arg(QLatin1String(kFaces[row])));
-        glyphButtons_[row]->setIcon(face);
-        glyphButtons_[row]->setIconSize(face.size());
-    }
+    const auto showFace = [](QToolButton* button, const char* asset) {
+        const QPixmap face(QString::fromLatin1(asset));
+        button->setIcon(face);
+        button->setIconSize(face.size());
+    };
+    for (const SystemRow& row : kSystemRows)
+        showFace(controls(row.system).glyph, row.face);
+    showFace(SpeedButton6, kMarkedRow.face);
 }
 
 }  // namespace lunoris

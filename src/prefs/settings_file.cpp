@@ -20,7 +20,7 @@ Preferences Preferences::defaults() {
     Preferences p;
     p.ButtonStyle = 1;
     p.CalendarStyle = 1;
-    p.TextColour = -16777208;         // the system colour of window text
+    p.TextColour = kWindowTextColour;
     p.TextAreaColour = 12632256;      // silver
     p.ButtonCaptionColour = 8388608;  // navy
     p.TextFontSize = 14;

@@ -8,6 +8,10 @@
 // The appearance preferences and their file ".\BASA\Save.Bmp": two lines of plain text.
 namespace lunoris {
 
+// The colour value of the system's window-text colour: a system colour (0xFF in the highest
+// byte) with index 8.
+constexpr std::int32_t kWindowTextColour = static_cast<std::int32_t>(0xFF000008u);
+
 struct Preferences {
     std::int32_t ButtonStyle = 0;
     std::int32_t CalendarStyle = 0;

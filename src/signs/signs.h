@@ -57,6 +57,7 @@ struct EasternSign {
     const char* genitive;    // follows the word for "year": "ОБЕЗЬЯНЫ"
     const char* nominative;  // "ОБЕЗЬЯНА"
     const char* fileName;
+    const char* picture;  // the animal's picture, an asset of the program
 };
 
 struct ZodiacSignInfo {
@@ -67,6 +68,7 @@ struct ZodiacSignInfo {
     const char* colours;
     const char* metal;
     const char* fileName;
+    const char* picture;  // the sign's picture, an asset of the program
 };
 
 struct NamedSign {

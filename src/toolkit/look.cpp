@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QPalette>
+#include <QWidget>
 
 namespace lunoris {
 
@@ -45,6 +46,12 @@ std::int32_t valueFromColour(const QColor& colour) {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(rgb.red()) |
                                      static_cast<std::uint32_t>(rgb.green()) << 8 |
                                      static_cast<std::uint32_t>(rgb.blue()) << 16);
+}
+
+void setPaletteColour(QWidget* widget, QPalette::ColorRole role, const QColor& colour) {
+    QPalette palette = widget->palette();
+    palette.setColor(role, colour);
+    widget->setPalette(palette);
 }
 
 QFont fontWithHeight(const QString& family, int heightPx, bool bold) {

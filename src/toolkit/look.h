@@ -2,8 +2,11 @@
 
 #include <QColor>
 #include <QFont>
+#include <QPalette>
 
 #include <cstdint>
+
+class QWidget;
 
 // Colours and fonts in the terms the settings file keeps them.
 namespace lunoris {
@@ -11,6 +14,9 @@ namespace lunoris {
 // A colour value: RGB as 0x00BBGGRR, or a system colour as 0xFF0000nn.
 QColor colourFromValue(std::int32_t value);
 std::int32_t valueFromColour(const QColor& colour);
+
+// Gives a widget's palette one colour.
+void setPaletteColour(QWidget* widget, QPalette::ColorRole role, const QColor& colour);
 
 // A font whose characters are heightPx pixels high at 96 pixels per inch.
 QFont fontWithHeight(const QString& family, int heightPx, bool bold = false);

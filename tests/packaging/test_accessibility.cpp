@@ -102,7 +102,7 @@ private slots:
             QCOMPARE(glyphs[row]->accessibleName(), captions[row]->accessibleName());
             names << glyphs[row]->accessibleName();
         }
-        for (int s = 0; s < kSystemCount; ++s)
+        for (HoroscopeSystem s : kSystems)
             names << form().checkBox(s)->accessibleName();
         names << form().SpeedButton7->accessibleName();
         QCOMPARE(names.size(), 6 + kSystemCount + 1);

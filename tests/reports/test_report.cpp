@@ -300,7 +300,7 @@ private slots:
         QTest::keyClick(&f, Qt::Key_F12);
         QCOMPARE(changes.count(), 2 * perReport);
         QCOMPARE(f.HoroscopeMarks, (std::array<std::int32_t, 5>{1, 1, 1, 1, 1}));
-        for (int s = 0; s < 5; ++s) {
+        for (HoroscopeSystem s : kSystems) {
             QVERIFY(f.checkBox(s)->isChecked());
             QVERIFY(f.markItem(s)->isChecked());
         }
@@ -312,7 +312,7 @@ private slots:
         QTest::keyClick(&f, Qt::Key_F12);
         QCOMPARE(changes.count(), perReport);
         QCOMPARE(f.HoroscopeMarks, (std::array<std::int32_t, 5>{0, 0, 0, 0, 0}));
-        for (int s = 0; s < 5; ++s) {
+        for (HoroscopeSystem s : kSystems) {
             QVERIFY(!f.checkBox(s)->isChecked());
             QVERIFY(!f.markItem(s)->isChecked());
         }
@@ -338,7 +338,8 @@ private slots:
         QVERIFY(f.N26->isChecked());
         QCOMPARE(f.HoroscopeMarks[2], 1);
         // Ticking the fifth box of five switches the add-all text; clearing one switches it back.
-        for (int s : {0, 1, 3})
+        for (HoroscopeSystem s :
+             {HoroscopeSystem::Japanese, HoroscopeSystem::Chinese, HoroscopeSystem::Druid})
             f.markItem(s)->trigger();
         QCOMPARE(f.addAllText(), QStringLiteral("Добавить все гороскопы"));
         QTest::mouseClick(f.CheckBox5, Qt::LeftButton);
