@@ -27,8 +27,8 @@ Program::Program(WarmUp& warmUp) {
     }
 
     form1_ = std::make_unique<TForm1>(dialogs_);
-    form2_ = std::make_unique<TForm2>(form1_.get());
-    form1_->setAboutBox(form2_.get());
+    form2_ = new TForm2(form1_.get());
+    form1_->setAboutBox(form2_);
 }
 
 }  // namespace lunoris

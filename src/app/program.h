@@ -23,7 +23,7 @@ private:
     QTranslator qtTranslations_;
     QtDialogs dialogs_;
     std::unique_ptr<TForm1> form1_;
-    std::unique_ptr<TForm2> form2_;
+    TForm2* form2_ = nullptr;  // owned by the main window, its parent
 };
 
 }  // namespace lunoris

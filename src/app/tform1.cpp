@@ -3,6 +3,7 @@
 
 #include "app/tform1.h"
 
+#include "about/about_box.h"
 #include "app/geometry.h"
 #include "app/system_rows.h"
 #include "toolkit/clip_player.h"
@@ -15,7 +16,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDateEdit>
-#include <QDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLayout>
@@ -342,8 +342,8 @@ void TForm1::afterFirstPaint() {
 }
 
 void TForm1::N22Click() {
-    if (auto* box = qobject_cast<QDialog*>(aboutBox_))
-        box->exec();
+    if (aboutBox_)
+        aboutBox_->exec();
 }
 
 }  // namespace lunoris

@@ -27,6 +27,7 @@ namespace lunoris {
 class ClipPlayer;
 class Dialogs;
 class Picture;
+class TForm2;
 
 // The main window: the date picker, the horoscope view, the show buttons and marks, the sign
 // pictures, both menus and the commands behind them.
@@ -206,7 +207,7 @@ private:
     void makeShowItems();
 
     Dialogs& dialogs_;
-    QWidget* aboutBox_ = nullptr;
+    TForm2* aboutBox_ = nullptr;  // a child of the window, which owns it
     std::array<SystemControls, kSystemCount> systems_{};
     // The two button sets, in row order: the five systems, then the marked horoscopes.
     std::array<QToolButton*, 6> glyphButtons_{};
@@ -218,7 +219,8 @@ private:
     bool clipPending_ = false;
 
 public:
-    void setAboutBox(QWidget* box) { aboutBox_ = box; }
+    // The about box of the help menu; a child of this window.
+    void setAboutBox(TForm2* box) { aboutBox_ = box; }
 };
 
 }  // namespace lunoris
