@@ -193,7 +193,7 @@ void encodeRle8(QByteArray& out, const QImage& frame, const QImage& previous) {
 
 }  // namespace
 
-QByteArray encodeJpeg(const QImage& picture, int quality) {
+QByteArray encodeJpeg(const QImage& picture, int quality, bool progressive) {
     const QImage rgb = picture.convertToFormat(QImage::Format_RGB888);
     jpeg_compress_struct info{};
     jpeg_error_mgr errors{};
@@ -210,6 +210,8 @@ QByteArray encodeJpeg(const QImage& picture, int quality) {
     jpeg_set_quality(&info, quality, TRUE);
     for (int c = 0; c < 3; ++c)
         info.comp_info[c].h_samp_factor = info.comp_info[c].v_samp_factor = 1;
+    if (progressive)
+        jpeg_simple_progression(&info);
     jpeg_start_compress(&info, TRUE);
     while (info.next_scanline < info.image_height) {
         JSAMPROW row = const_cast<uchar*>(rgb.constScanLine(int(info.next_scanline)));
@@ -293,7 +295,8 @@ void AviWriter::addFrame(const QImage& frame) {
 
 void AviWriter::finish(bool withIndex) {
     const AviFormat& f = format_;
-    const quint32 usPerFrame = f.rate ? quint32(1000000.0 * f.scale / f.rate) : 0;
+    const double us = f.rate ? 1e6 * f.scale / f.rate : 0;
+    const quint32 usPerFrame = us >= 4294967295.0 ? 0xFFFFFFFFu : quint32(us);
     const int streams = f.audioFirst ? 2 : 1;
 
     QByteArray avih;

@@ -68,8 +68,8 @@ QByteArray makeAvi(const AviFormat& format, const QList<QImage>& frames, bool wi
 // skipped.
 QByteArray encodeFrame(const AviFormat& format, const QImage& frame, const QImage& previous = {});
 
-// A baseline JPEG of the picture with libjpeg, at full chroma resolution.
-QByteArray encodeJpeg(const QImage& picture, int quality);
+// A JPEG of the picture with libjpeg, at full chroma resolution; baseline unless progressive.
+QByteArray encodeJpeg(const QImage& picture, int quality, bool progressive = false);
 
 // Little-endian field access for tests that damage a clip.
 quint32 readU32(const QByteArray& bytes, qsizetype offset);
