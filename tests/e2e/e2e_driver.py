@@ -1,9 +1,10 @@
 #!/usr/bin/python3
 """End-to-end scenarios of the real lunoris binary.
 
-Every scenario gets its own Xvfb (no window manager), its own copy of data/ as the current
-directory and a faked "today" (faketime). Keys go to the program through the X server (xdotool),
-results come back through the real clipboard (xclip) and the files the program leaves behind.
+Every scenario gets its own Xvfb (no window manager, or openbox where the scenario asks for
+one), its own copy of data/ as the current directory and a faked "today" (faketime). Keys go to
+the program through the X server (xdotool), results come back through the real clipboard
+(xclip), the files the program leaves behind and screenshots of the X server's screen (Pillow).
 
 The program keeps CR LF inside its report; the text view turns line ends into LF, so on Linux
 the clipboard holds LF line ends only and the expected texts here are built with LF.
@@ -12,10 +13,12 @@ Usage: e2e_driver.py SCENARIO   (LUNORIS_BINARY, LUNORIS_SOURCE_DIR name the pro
 source tree; without them the default build folder of the tree is used.)
 """
 
+import io
 import os
 import select
 import shutil
 import signal
+import struct
 import subprocess
 import sys
 import tempfile
@@ -91,8 +94,10 @@ def log(message):
 class Session:
     """One Xvfb, one copy of the data folder and one run of the program."""
 
-    def __init__(self, today, with_basa=True):
+    def __init__(self, today, with_basa=True, window_manager=False):
         self.today = today
+        self.window_manager = window_manager
+        self.wm = None
         self.root = Path(tempfile.mkdtemp(prefix="lunoris-e2e-"))
         self.folder = self.root / "run"
         shutil.copytree(SOURCE_DIR / "data", self.folder,
@@ -105,6 +110,8 @@ class Session:
     def __enter__(self):
         try:
             self.start_x_server()
+            if self.window_manager:
+                self.start_window_manager()
             self.start_program()
         except BaseException:
             self.__exit__(None, None, None)
@@ -112,7 +119,7 @@ class Session:
         return self
 
     def __exit__(self, *exc):
-        for process in (self.program, self.clipboard_server):
+        for process in (self.program, self.clipboard_server, self.wm):
             if process is not None and process.poll() is None:
                 try:
                     os.killpg(process.pid, signal.SIGKILL)
@@ -132,7 +139,7 @@ class Session:
         return False
 
     def print_logs(self):
-        for name in ("program.log", "xvfb.log"):
+        for name in ("program.log", "xvfb.log", "openbox.log"):
             path = self.root / name
             if path.exists() and path.stat().st_size:
                 log(f"--- {name}:\n" + path.read_text(errors="replace").rstrip())
@@ -166,6 +173,16 @@ class Session:
         runtime.mkdir(mode=0o700)
         self.env["XDG_RUNTIME_DIR"] = str(runtime)
         log(f"Xvfb on {self.env['DISPLAY']}, folder {self.folder}")
+
+    def start_window_manager(self):
+        # openbox runs its --startup command once it manages the screen.
+        ready = self.root / "openbox-ready"
+        with open(self.root / "openbox.log", "wb") as wlog:
+            self.wm = subprocess.Popen(
+                ["openbox", "--sm-disable", "--startup", f"touch {ready}"], env=self.env,
+                stdin=subprocess.DEVNULL, stdout=wlog, stderr=wlog, start_new_session=True)
+        poll("openbox to manage the screen", ready.exists)
+        log("openbox is running")
 
     def start_program(self):
         year, month, day = self.today
@@ -280,6 +297,20 @@ class Session:
         text = poll("the program to copy to the clipboard", probe)
         log(f"clipboard: {len(text.splitlines())} lines")
         return text
+
+    # The screen.
+
+    def window_origin(self, wid):
+        """The screen position of a window's top-left pixel (inside any frame)."""
+        out = self.x("xdotool", "getwindowgeometry", "--shell", wid)
+        require(out is not None, f"no geometry for window {wid}")
+        values = dict(line.split("=", 1) for line in out.decode().split())
+        return int(values["X"]), int(values["Y"])
+
+    def screenshot(self, box):
+        """The screen's pixels in box (left, top, right, bottom) as an RGB picture."""
+        from PIL import ImageGrab
+        return ImageGrab.grab(bbox=box, xdisplay=self.env["DISPLAY"]).convert("RGB")
 
     # Files.
 
@@ -400,6 +431,85 @@ def no_data_folder():
         require_equal(s.listing(), s.files_before, "the files of the folder")
 
 
+def clip_frames(path):
+    """The frames of a Motion-JPEG AVI clip (its 00dc chunks), decoded with libjpeg by Pillow."""
+    from PIL import Image
+    data = path.read_bytes()
+    frames = []
+
+    def walk(start, end):
+        pos = start
+        while pos + 8 <= end:
+            fourcc, size = data[pos:pos + 4], struct.unpack("<I", data[pos + 4:pos + 8])[0]
+            if fourcc == b"LIST":
+                walk(pos + 12, pos + 8 + size)
+            elif fourcc == b"00dc":
+                frames.append(Image.open(io.BytesIO(data[pos + 8:pos + 8 + size])).convert("RGB"))
+            pos += 8 + size + (size & 1)
+
+    walk(12, len(data))
+    return frames
+
+
+def title_clip_plays():
+    """Under openbox, the corner of the window plays the shipped clip: screenshots taken one
+    after another show its frames, exactly as libjpeg decodes them, moving on in order."""
+    import numpy
+    frames = clip_frames(SOURCE_DIR / "data/Divezuro.avi")
+    require(len(frames) > 3, f"the clip has {len(frames)} frames")
+    width, height = frames[0].size
+    pictures = numpy.stack([numpy.asarray(f, dtype=numpy.int16) for f in frames])
+    shots_folder = os.environ.get("LUNORIS_E2E_SHOTS")
+
+    def frame_at(shot, x, y):
+        """The index of the clip frame shown at x, y of the screenshot, or None."""
+        region = numpy.asarray(shot, dtype=numpy.int16)[y:y + height, x:x + width]
+        if region.shape[:2] != (height, width):
+            return None
+        worst = numpy.abs(pictures - region).reshape(len(frames), -1).max(axis=1)
+        best = int(worst.argmin())
+        # The same libjpeg decodes the frames here and in the program.
+        return best if worst[best] <= 2 else None
+
+    with Session(LEAP_DAY, window_manager=True) as s:
+        main = s.wait_main_window()
+        left, top = s.window_origin(main)
+        # The player lies in the top-left corner, under the menu bar.
+        box = (left, top, left + 200, top + 110)
+
+        def located():
+            s.require_running()
+            shot = s.screenshot(box)
+            for y in range(0, 110 - height + 1):
+                for x in range(0, 12):
+                    if frame_at(shot, x, y) is not None:
+                        return x, y
+            return None
+        x, y = poll("a frame of the clip in the window's corner", located)
+        log(f"the clip shows at {x},{y} of the window")
+
+        seen = []
+        for i in range(16):
+            shot = s.screenshot(box)
+            index = frame_at(shot, x, y)
+            require(index is not None, f"screenshot {i}: the corner shows no frame of the clip")
+            if shots_folder:
+                shot.save(Path(shots_folder) / f"corner_{i:02d}_frame_{index:02d}.png")
+            seen.append(index)
+            time.sleep(0.09)
+        log(f"frames seen: {seen}")
+        distinct = set(seen)
+        require(len(distinct) >= 5, f"the corner changed too little: frames {seen}")
+        steps = [(b - a) % len(frames) for a, b in zip(seen, seen[1:])]
+        require(all(step < len(frames) // 2 for step in steps),
+                f"the frames do not follow each other in order: {seen}")
+        s.focus(main)
+        s.keys("Escape")
+        require_equal(s.wait_exit(), 0, "the exit status")
+        require_equal((s.folder / "basa/Save.Bmp").read_bytes(), DEFAULT_SETTINGS,
+                      "basa/Save.Bmp (the clip played: AnimationOff stays 0)")
+
+
 SCENARIOS = {
     "block_29_february_2024": date_block(LEAP_DAY),
     "block_21_december_2023": date_block((2023, 12, 21)),
@@ -409,6 +519,7 @@ SCENARIOS = {
     "zodiac_view": zodiac_view,
     "escape_saves_defaults": escape_saves_defaults,
     "no_data_folder": no_data_folder,
+    "title_clip_plays": title_clip_plays,
 }
 
 
