@@ -165,19 +165,28 @@ def main():
                                   capture_output=True, text=True)
             if made.returncode != 0:
                 sys.exit(f"bench_make_clip failed:\n{made.stderr}")
+            # And ЛУНОРИС with the clip turned off (AnimationOff 1), to tell the clip's share.
+            off_folder = Path(work) / "off"
+            shutil.copytree(folder, off_folder)
+            off_settings = find_settings(off_folder)
+            off_settings.write_bytes(b"1" + off_settings.read_bytes()[1:])
             held_programs = {"floor": (startup["floor"], folder),
                              "lunoris": (startup["lunoris"], folder),
-                             "big_clip": (startup["lunoris"], big_folder)}
+                             "big_clip": (startup["lunoris"], big_folder),
+                             "clip_off": (startup["lunoris"], off_folder)}
             for name, (command, cwd) in held_programs.items():
                 run_held(command, env, cwd, args.hold_ms)
             held = {name: [] for name in held_programs}
             names = list(held_programs)
             for i in range(args.held_runs):
-                for name in names[i % 3:] + names[:i % 3]:
+                for name in names[i % len(names):] + names[:i % len(names)]:
                     command, cwd = held_programs[name]
                     held[name].append(run_held(command, env, cwd, args.hold_ms))
-            if find_settings(folder) is None or find_settings(big_folder) is None:
-                sys.exit("a settings file went missing during the whole starts")
+            for checked in (folder, big_folder, off_folder):
+                if find_settings(checked) is None:
+                    sys.exit("a settings file went missing during the whole starts")
+            if find_settings(folder).read_bytes()[:1] != b"0":
+                sys.exit("the clip was turned off during the whole starts: it failed to play")
 
             date = run_json([bench / "bench_date_change", args.source / "data",
                              str(args.dates)], env, work)[0]
@@ -216,6 +225,9 @@ def main():
     whole_lun = held_med("lunoris", "process_maxrss_kb") * mib
     whole_floor = held_med("floor", "process_maxrss_kb") * mib
     play_lun, play_floor = held_med("lunoris", "play_percent"), held_med("floor", "play_percent")
+    cpu_off = held_med("clip_off", "process_cpu_ms")
+    cpu_off_ratio = held_ratio("clip_off", "process_cpu_ms")
+    rss_off = held_med("clip_off", "process_maxrss_kb") * mib
     big_rss = held_med("big_clip", "process_maxrss_kb") * mib
     play_big = held_med("big_clip", "play_percent")
     hold_s = args.hold_ms / 1000
@@ -232,6 +244,10 @@ def main():
         (f"whole start + {hold_s:g} s playing + close, peak RSS MiB", f"{whole_lun:.1f}",
          f"{whole_floor:.1f}", f"+{whole_lun - whole_floor:.1f}", "<= floor + 12",
          yes(whole_lun <= whole_floor + 12)),
+        ("  the same with the clip off, CPU ms", f"{cpu_off:.0f}", f"{cpu_floor:.0f}",
+         f"x{cpu_off_ratio:.3f}", "-", "-"),
+        ("  the same with the clip off, peak RSS MiB", f"{rss_off:.1f}", f"{whole_floor:.1f}",
+         f"+{rss_off - whole_floor:.1f}", "-", "-"),
         ("playing the clip, % of one core", f"{play_lun:.2f}", f"{play_floor:.2f}",
          f"+{play_lun - play_floor:.2f}", "<= 2", yes(play_lun <= 2)),
         ("640x480 10 s MJPEG clip, peak RSS MiB (floor: own clip)", f"{big_rss:.1f}",

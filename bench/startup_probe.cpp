@@ -123,7 +123,9 @@ void StartupProbe::firstPaintDone() {
     if (holdMs_ >= 0) {
         firstPaintedNs_ = monotonicNs();
         firstPaintRssKb_ = maxRssKb();
-        if (!awaited_)
+        // Without a widget to wait for, or with the clip turned off (its player hidden), the
+        // start ends with the first paint.
+        if (!awaited_ || !awaited_->isVisible())
             ready();
         return;
     }

@@ -28,7 +28,7 @@ public:
     // The window whose first paint ends the measurement (any of its widgets counts).
     void watch(QWidget* window);
     // In the hold mode, the start ends with the first paint of widget after which painted()
-    // holds, rather than with the window's first paint.
+    // holds, rather than with the window's first paint (unless widget is hidden by then).
     void waitForPaint(QWidget* widget, std::function<bool()> painted);
 
 protected:
