@@ -89,7 +89,8 @@ bool ClipPlayer::showFrame(int index) {
 void ClipPlayer::setImage(const QImage& image) {
     // While a frame shows, the player paints every pixel of its box and nothing beneath it
     // needs painting; without one it paints nothing and what lies beneath shows.
-    setAttribute(Qt::WA_OpaquePaintEvent, !image.isNull());
+    if (image.isNull() != image_.isNull())
+        setAttribute(Qt::WA_OpaquePaintEvent, !image.isNull());
     QRect frame(QPoint(0, 0), image.size());
     frame.moveCenter(rect().center());
     const bool sameFrame = !image_.isNull() && image.size() == image_.size();
