@@ -27,8 +27,9 @@ bool ClipPlayer::open(const QString& relativePath) {
     if (!clip->open(std::move(file)) || !clip->decode(0, size(), first))
         return false;
     box_ = size();
-    const qsizetype frameBytes = first.sizeInBytes();
-    if (frameBytes > 0 && clip->frameCount() <= kCacheBytes / frameBytes)
+    // A kept frame costs its pixels and a picture's bookkeeping, which counts with tiny frames.
+    const qsizetype frameBytes = first.sizeInBytes() + kFrameOverheadBytes;
+    if (clip->frameCount() <= kCacheBytes / frameBytes)
         cache_.resize(size_t(clip->frameCount()));
     if (!cache_.empty())
         cache_.front() = first;

@@ -18,8 +18,10 @@ class AviClip;
 class ClipPlayer : public QWidget {
     Q_OBJECT
 public:
-    // Decoded frames kept for the next loops, at most.
+    // Decoded frames kept for the next loops, at most, counting each kept frame's pixels and
+    // kFrameOverheadBytes.
     static constexpr qsizetype kCacheBytes = 2 << 20;
+    static constexpr qsizetype kFrameOverheadBytes = 1024;
 
     explicit ClipPlayer(QWidget* parent = nullptr);
     ~ClipPlayer() override;

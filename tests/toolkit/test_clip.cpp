@@ -528,10 +528,10 @@ private slots:
     void cacheStaysSmall_data() {
         QTest::addColumn<int>("frames");
         QTest::addColumn<int>("cached");
-        // A 170x49 frame takes 33 320 bytes: 62 of them fit the budget, 63 do not.
+        // A 170x49 frame counts 33 320 bytes and 1 KiB: 61 of them fit the budget, 62 do not.
         QTest::newRow("short: all kept") << 10 << 10;
-        QTest::newRow("just fits") << 62 << 62;
-        QTest::newRow("long: none kept") << 63 << 0;
+        QTest::newRow("just fits") << 61 << 61;
+        QTest::newRow("long: none kept") << 62 << 0;
         QTest::newRow("longer: none kept") << 200 << 0;
     }
     void cacheStaysSmall() {
@@ -565,7 +565,8 @@ private slots:
             30000));
         QVERIFY(checked > 2);
         QCOMPARE(player.cachedFrames(), cached);
-        QVERIFY(qsizetype(player.cachedFrames()) * player.currentImage().sizeInBytes() <=
+        QVERIFY(qsizetype(player.cachedFrames()) *
+                    (player.currentImage().sizeInBytes() + ClipPlayer::kFrameOverheadBytes) <=
                 ClipPlayer::kCacheBytes);
     }
 };
