@@ -4,6 +4,10 @@
 The start-up programs are started many times each, alternating with their floor, under one
 Xvfb server (the xcb platform, as a user's X session shows them); the in-process benchmarks
 take their own medians. Raw figures go to BUILD/bench-results/.
+
+Two kinds of start: up to the first paint (the probe ends the process there), and the whole
+start as a user pays for it: up to the first frame of the title clip painted, 2 s more with the
+clip playing, and a close, with the process's CPU time and peak memory taken from outside.
 """
 
 import argparse
@@ -14,6 +18,7 @@ import statistics
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 from pathlib import Path
 
@@ -62,6 +67,36 @@ def run_json(command, env, cwd, spawn_stamp=False):
     return [json.loads(line) for line in done.stdout.splitlines() if line.startswith("{")]
 
 
+def run_held(command, env, cwd, hold_ms):
+    """Runs a start-up program in the hold mode; returns its JSON line with the CPU time and the
+    peak resident memory of the whole process as the kernel counted them (wait4)."""
+    env = dict(env, BENCH_HOLD_MS=str(hold_ms))
+    with tempfile.TemporaryFile() as errors:
+        env["BENCH_SPAWN_NS"] = str(time.clock_gettime_ns(time.CLOCK_MONOTONIC))
+        proc = subprocess.Popen(command, env=env, cwd=cwd, stdin=subprocess.DEVNULL,
+                                stdout=subprocess.PIPE, stderr=errors)
+        watchdog = threading.Timer(TIMEOUT_S, proc.kill)
+        watchdog.start()
+        try:
+            out = proc.stdout.read().decode()
+            _, status, usage = os.wait4(proc.pid, 0)
+        finally:
+            watchdog.cancel()
+        proc.returncode = os.waitstatus_to_exitcode(status)
+        proc.stdout.close()
+        if proc.returncode != 0:
+            errors.seek(0)
+            sys.exit(f"{command[0]} failed ({proc.returncode}):\n{errors.read().decode()}")
+    lines = [json.loads(line) for line in out.splitlines() if line.startswith("{")]
+    if len(lines) != 1:
+        sys.exit(f"{command[0]} printed {len(lines)} result lines")
+    result = lines[0]
+    result["process_cpu_ms"] = (usage.ru_utime + usage.ru_stime) * 1000
+    result["process_maxrss_kb"] = usage.ru_maxrss
+    result["play_percent"] = 100 * result["hold_cpu_ms"] / result["hold_ms"]
+    return result
+
+
 def quartiles(values):
     q = statistics.quantiles(values, n=4, method="inclusive")
     return q[0], q[2]
@@ -74,6 +109,9 @@ def main():
     parser.add_argument("--runs", type=int, default=25, help="start-ups of each program")
     parser.add_argument("--dates", type=int, default=1000, help="date changes")
     parser.add_argument("--platform", choices=["xcb", "offscreen"], default="xcb")
+    parser.add_argument("--held-runs", type=int, default=9,
+                        help="whole starts of each program, each held open --hold-ms")
+    parser.add_argument("--hold-ms", type=int, default=2000)
     args = parser.parse_args()
 
     bench = args.build / "bench"
@@ -119,6 +157,37 @@ def main():
             if len(starts["lunoris"]) != len(starts["floor"]):
                 sys.exit("a start-up printed no figures")
 
+            # The whole start: the bare window, ЛУНОРИС with its own clip, and ЛУНОРИС with a
+            # 640x480, 10 s, 25 fps Motion-JPEG clip in its place (a copy of the folder).
+            big_folder = Path(work) / "big"
+            shutil.copytree(folder, big_folder)
+            made = subprocess.run([bench / "bench_make_clip", big_folder / "Divezuro.avi"],
+                                  capture_output=True, text=True)
+            if made.returncode != 0:
+                sys.exit(f"bench_make_clip failed:\n{made.stderr}")
+            # And ЛУНОРИС with the clip turned off (AnimationOff 1), to tell the clip's share.
+            off_folder = Path(work) / "off"
+            shutil.copytree(folder, off_folder)
+            off_settings = find_settings(off_folder)
+            off_settings.write_bytes(b"1" + off_settings.read_bytes()[1:])
+            held_programs = {"floor": (startup["floor"], folder),
+                             "lunoris": (startup["lunoris"], folder),
+                             "big_clip": (startup["lunoris"], big_folder),
+                             "clip_off": (startup["lunoris"], off_folder)}
+            for name, (command, cwd) in held_programs.items():
+                run_held(command, env, cwd, args.hold_ms)
+            held = {name: [] for name in held_programs}
+            names = list(held_programs)
+            for i in range(args.held_runs):
+                for name in names[i % len(names):] + names[:i % len(names)]:
+                    command, cwd = held_programs[name]
+                    held[name].append(run_held(command, env, cwd, args.hold_ms))
+            for checked in (folder, big_folder, off_folder):
+                if find_settings(checked) is None:
+                    sys.exit("a settings file went missing during the whole starts")
+            if find_settings(folder).read_bytes()[:1] != b"0":
+                sys.exit("the clip was turned off during the whole starts: it failed to play")
+
             date = run_json([bench / "bench_date_change", args.source / "data",
                              str(args.dates)], env, work)[0]
             core = {r["bench"]: r for r in run_json([bench / "bench_core"], env, work)}
@@ -142,11 +211,50 @@ def main():
     def yes(ok):
         return "yes" if ok else "NO"
 
+    def held_med(name, key):
+        return statistics.median(r[key] for r in held[name])
+
+    def held_ratio(name, key, base="floor"):
+        return statistics.median(a[key] / b[key] for a, b in zip(held[name], held[base]))
+
+    ready_lun, ready_floor = held_med("lunoris", "ready_ms"), held_med("floor", "ready_ms")
+    ready_ratio = held_ratio("lunoris", "ready_ms")
+    cpu_lun, cpu_floor = held_med("lunoris", "process_cpu_ms"), held_med("floor", "process_cpu_ms")
+    cpu_ratio = held_ratio("lunoris", "process_cpu_ms")
+    mib = 1 / 1024
+    whole_lun = held_med("lunoris", "process_maxrss_kb") * mib
+    whole_floor = held_med("floor", "process_maxrss_kb") * mib
+    play_lun, play_floor = held_med("lunoris", "play_percent"), held_med("floor", "play_percent")
+    cpu_off = held_med("clip_off", "process_cpu_ms")
+    cpu_off_ratio = held_ratio("clip_off", "process_cpu_ms")
+    rss_off = held_med("clip_off", "process_maxrss_kb") * mib
+    big_rss = held_med("big_clip", "process_maxrss_kb") * mib
+    play_big = held_med("big_clip", "play_percent")
+    hold_s = args.hold_ms / 1000
+
     rows = [
         ("start-up to first paint, ms", f"{time_lun:.1f}", f"{time_floor:.1f}",
          f"x{time_ratio:.3f}", "<= x1.25", yes(time_ratio <= 1.25)),
         ("start-up peak RSS, MiB", f"{rss_lun:.1f}", f"{rss_floor:.1f}",
          f"+{rss_lun - rss_floor:.1f}", "<= floor + 12", yes(rss_lun <= rss_floor + 12)),
+        ("whole start to first clip frame, ms", f"{ready_lun:.1f}", f"{ready_floor:.1f}",
+         f"x{ready_ratio:.3f}", "-", "-"),
+        (f"whole start + {hold_s:g} s playing + close, CPU ms", f"{cpu_lun:.0f}",
+         f"{cpu_floor:.0f}", f"x{cpu_ratio:.3f}", "<= x1.3", yes(cpu_ratio <= 1.3)),
+        (f"whole start + {hold_s:g} s playing + close, peak RSS MiB", f"{whole_lun:.1f}",
+         f"{whole_floor:.1f}", f"+{whole_lun - whole_floor:.1f}", "<= floor + 12",
+         yes(whole_lun <= whole_floor + 12)),
+        ("  the same with the clip off, CPU ms", f"{cpu_off:.0f}", f"{cpu_floor:.0f}",
+         f"x{cpu_off_ratio:.3f}", "-", "-"),
+        ("  the same with the clip off, peak RSS MiB", f"{rss_off:.1f}", f"{whole_floor:.1f}",
+         f"+{rss_off - whole_floor:.1f}", "-", "-"),
+        ("playing the clip, % of one core", f"{play_lun:.2f}", f"{play_floor:.2f}",
+         f"+{play_lun - play_floor:.2f}", "<= 2", yes(play_lun <= 2)),
+        ("640x480 10 s MJPEG clip, peak RSS MiB (floor: own clip)", f"{big_rss:.1f}",
+         f"{whole_lun:.1f}", f"+{big_rss - whole_lun:.1f}", "<= floor + 8",
+         yes(big_rss <= whole_lun + 8)),
+        ("640x480 10 s MJPEG clip playing, % of one core", f"{play_big:.2f}", "-", "-",
+         "absolute", "-"),
         ("date change, 5 systems marked, us", f"{date_lun:.0f}", f"{date_floor:.0f}",
          f"x{date_lun / date_floor:.2f}", "<= x1.5", yes(date_lun <= 1.5 * date_floor)),
         ("sign lookups, 366 days, us", f"{core['sign_lookups_year']['median_us']:.1f}",
@@ -177,13 +285,17 @@ def main():
           f"{date['repetitions']} date changes, p10..p90 {date['p10_us']:.0f}..{date['p90_us']:.0f}"
           f" us vs {date['floor_p10_us']:.0f}..{date['floor_p90_us']:.0f} us, "
           f"report {date['mean_report_bytes']} bytes; "
+          f"{args.held_runs} whole starts each, held {args.hold_ms} ms after the first clip "
+          f"frame (the floor after its first paint), CPU and peak RSS of the whole process "
+          f"(wait4), CPU ratio the median of the rounds' ratios; "
           f"load average {load_before:.1f} at the start, {os.getloadavg()[0]:.1f} at the end")
 
     results = args.build / "bench-results"
     results.mkdir(exist_ok=True)
     stamp = time.strftime("%Y%m%d-%H%M%S")
     (results / f"{stamp}.json").write_text(json.dumps(
-        {"platform": platform, "startup": starts, "date_change": date, "core": core},
+        {"platform": platform, "startup": starts, "held": held, "date_change": date,
+         "core": core},
         indent=1, ensure_ascii=False))
 
 

@@ -1,9 +1,11 @@
-// ЛУНОРИС started as its main() starts it, in the current directory, up to the first paint.
+// ЛУНОРИС started as its main() starts it, in the current directory, up to the first paint (or,
+// holding, up to the first frame of the title clip painted, then open for a while and closed).
 
 #include "startup_probe.h"
 
 #include "app/program.h"
 #include "app/warm_up.h"
+#include "toolkit/clip_player.h"
 
 #include <QApplication>
 
@@ -16,6 +18,8 @@ int main(int argc, char* argv[]) {
 
     bench::StartupProbe probe("lunoris", mainNs);
     probe.watch(&program.mainWindow());
+    auto* clip = program.mainWindow().findChild<lunoris::ClipPlayer*>(QStringLiteral("Animate1"));
+    probe.waitForPaint(clip, [clip] { return !clip->currentImage().isNull(); });
     program.mainWindow().show();
     return app.exec();
 }

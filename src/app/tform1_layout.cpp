@@ -142,6 +142,9 @@ void TForm1::createControls() {
     GroupBox1->setFont(fontWithHeight(QStringLiteral("Times New Roman"), 16, true));
     GroupBox1->setTitle(QStringLiteral(" Показать гороскоп  "));
     setPaletteColour(GroupBox1, QPalette::WindowText, Qt::red);
+    // The box's top rows reach under the clip's last rows but draw nothing there; with the
+    // player above it, a new frame repaints the player alone instead of the box's caption too.
+    Animate1->raise();
 
     Panel1 = make<QFrame>(client, "Panel1", 176, 0, 609, 49);
     // A raised outer bevel around a lowered inner one.

@@ -1,42 +1,15 @@
 #include "toolkit/clip_player.h"
 
-#include "toolkit/clip_decoder.h"
+#include "toolkit/avi_clip.h"
 #include "toolkit/files.h"
 
-#include <QCoreApplication>
 #include <QFile>
-#include <QFileInfo>
-#include <QLibrary>
+#include <QPaintEvent>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace lunoris {
-
-namespace {
-
-using CreateDecoder = ClipDecoder* (*)();
-
-// The decoder module is looked for beside the program, then in the build and install folders.
-CreateDecoder decoderFactory() {
-    static QLibrary module;  // stays loaded for the rest of the run
-    static const CreateDecoder create = []() -> CreateDecoder {
-        const QStringList folders = {QCoreApplication::applicationDirPath(),
-                                     QStringLiteral(LUNORIS_CLIP_MODULE_BUILD_DIR),
-                                     QStringLiteral(LUNORIS_CLIP_MODULE_INSTALL_DIR)};
-        for (const QString& folder : folders) {
-            module.setFileName(folder + QStringLiteral("/lunoris_clip"));
-            if (module.load()) {
-                if (auto create = reinterpret_cast<CreateDecoder>(
-                        module.resolve("lunoris_create_clip_decoder")))
-                    return create;
-                module.unload();
-            }
-        }
-        return nullptr;
-    }();
-    return create;
-}
-
-}  // namespace
 
 ClipPlayer::ClipPlayer(QWidget* parent) : QWidget(parent) {
     connect(&timer_, &QTimer::timeout, this, &ClipPlayer::advance);
@@ -46,31 +19,33 @@ ClipPlayer::~ClipPlayer() = default;
 
 bool ClipPlayer::open(const QString& relativePath) {
     close();
-    // No file, no need for the decoder and the libraries behind it.
-    const QString path = resolvePath(relativePath);
-    if (QFileInfo(path).size() <= 0)
+    auto file = std::make_unique<QFile>(resolvePath(relativePath));
+    if (!file->open(QIODevice::ReadOnly))
         return false;
-    const CreateDecoder create = decoderFactory();
-    if (!create)
-        return false;
-    std::unique_ptr<ClipDecoder> decoder(create());
-    if (!decoder || !decoder->open(QFile::encodeName(path)))
-        return false;
+    auto clip = std::make_unique<AviClip>();
     QImage first;
-    if (!decoder->next(first))
+    if (!clip->open(std::move(file)) || !clip->decode(0, size(), first))
         return false;
-    frames_.append(first);
-    timer_.setInterval(decoder->frameIntervalMs());
-    decoder_ = std::move(decoder);
+    box_ = size();
+    // A kept frame costs its pixels and a picture's bookkeeping, which counts with tiny frames.
+    const qsizetype frameBytes = first.sizeInBytes() + kFrameOverheadBytes;
+    if (clip->frameCount() <= kCacheBytes / frameBytes)
+        cache_.resize(size_t(clip->frameCount()));
+    if (!cache_.empty())
+        cache_.front() = first;
+    timer_.setInterval(clip->frameIntervalMs());
+    clip_ = std::move(clip);
+    current_ = 0;
+    setImage(first);
     return true;
 }
 
 void ClipPlayer::play() {
-    if (frames_.isEmpty())
+    if (!clip_)
         return;
-    current_ = 0;
+    if (current_ != 0 && !showFrame(0))
+        return;
     timer_.start();
-    update();
 }
 
 void ClipPlayer::stop() {
@@ -79,58 +54,64 @@ void ClipPlayer::stop() {
 
 void ClipPlayer::close() {
     timer_.stop();
-    decoder_.reset();
-    frames_.clear();
-    complete_ = false;
+    clip_.reset();
+    cache_.clear();
     current_ = 0;
-    update();
+    setImage(QImage());
 }
 
-const QImage& ClipPlayer::currentImage() const {
-    static const QImage none;
-    return frames_.isEmpty() ? none : frames_.at(current_);
+int ClipPlayer::frameCount() const {
+    return clip_ ? clip_->frameCount() : 0;
 }
 
-bool ClipPlayer::decodeNext() {
+int ClipPlayer::cachedFrames() const {
+    return static_cast<int>(
+        std::count_if(cache_.begin(), cache_.end(), [](const QImage& i) { return !i.isNull(); }));
+}
+
+bool ClipPlayer::showFrame(int index) {
     QImage image;
-    if (decoder_->next(image)) {
-        frames_.append(image);
-        return true;
+    if (!cache_.empty())
+        image = cache_[size_t(index)];
+    if (image.isNull()) {
+        if (!clip_->decode(index, box_, image)) {
+            close();
+            emit failed();
+            return false;
+        }
+        if (!cache_.empty())
+            cache_[size_t(index)] = image;
     }
-    return false;
+    current_ = index;
+    setImage(image);
+    return true;
+}
+
+void ClipPlayer::setImage(const QImage& image) {
+    // While a frame shows, the player paints every pixel of its box and nothing beneath it
+    // needs painting; without one it paints nothing and what lies beneath shows.
+    if (image.isNull() != image_.isNull())
+        setAttribute(Qt::WA_OpaquePaintEvent, !image.isNull());
+    QRect frame(QPoint(0, 0), image.size());
+    frame.moveCenter(rect().center());
+    const bool sameFrame = !image_.isNull() && image.size() == image_.size();
+    image_ = image;
+    update(sameFrame ? frame : rect());
 }
 
 void ClipPlayer::advance() {
-    if (!complete_ && current_ + 1 >= frames_.size()) {
-        if (decodeNext()) {
-            ++current_;
-            update();
-            return;
-        }
-        // The first pass ends here: a clip that broke off or holds fewer frames than it
-        // announces is not played on.
-        const bool truncated =
-            decoder_->expectedFrames() > 0 && frames_.size() < decoder_->expectedFrames();
-        if (decoder_->broken() || truncated) {
-            close();
-            emit failed();
-            return;
-        }
-        complete_ = true;
-        decoder_.reset();
-    }
-    current_ = (current_ + 1) % static_cast<int>(frames_.size());
-    update();
+    showFrame((current_ + 1) % clip_->frameCount());
 }
 
-void ClipPlayer::paintEvent(QPaintEvent*) {
-    const QImage& image = currentImage();
-    if (image.isNull())
+void ClipPlayer::paintEvent(QPaintEvent* event) {
+    if (image_.isNull())
         return;
     QPainter painter(this);
-    QRect target(QPoint(0, 0), image.size());
-    target.moveCenter(rect().center());
-    painter.drawImage(target.topLeft(), image);
+    QRect frame(QPoint(0, 0), image_.size());
+    frame.moveCenter(rect().center());
+    if (!frame.contains(event->rect()))
+        painter.fillRect(event->rect(), palette().window());
+    painter.drawImage(frame.topLeft(), image_);
 }
 
 }  // namespace lunoris

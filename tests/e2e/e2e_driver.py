@@ -3,7 +3,7 @@
 
 Every scenario gets its own Xvfb with a window manager (openbox), its own copy of data/ as the
 current directory and a faked "today" (faketime). Keys and the mouse go to the program through the
-X server (xdotool); results come back through the real clipboard (xclip), screenshots (import) and
+X server (xdotool); results come back through the real clipboard (xclip), screenshots (Pillow) and
 the files the program leaves behind.
 
 The program keeps CR LF inside its report; the text view turns line ends into LF, so on Linux
@@ -13,10 +13,12 @@ Usage: e2e_driver.py SCENARIO   (LUNORIS_BINARY, LUNORIS_SOURCE_DIR name the pro
 source tree; without them the default build folder of the tree is used.)
 """
 
+import io
 import os
 import select
 import shutil
 import signal
+import struct
 import subprocess
 import sys
 import tempfile
@@ -321,50 +323,16 @@ class Session:
         self.click(x + 20, y + 8)  # the first menu of the bar
         self.keys(*path)
 
+    def grab(self, box):
+        """The screen's pixels in box (left, top, right, bottom) as an RGB picture."""
+        from PIL import ImageGrab
+        return ImageGrab.grab(bbox=box, xdisplay=self.env["DISPLAY"]).convert("RGB")
+
     def screenshot(self, name):
-        """The whole screen as an image, kept beside the logs of the scenario."""
-        path = self.root / f"{name}.png"
-        require(self.x("import", "-window", "root", str(path)) is not None, "import")
-        from PIL import Image
-        return Image.open(path).convert("RGB")
-
-    def keys(self, *names):
-        log("keys: " + " ".join(names))
-        require(self.x("xdotool", "key", *names) is not None, f"xdotool could not press {names}")
-
-    # The clipboard.
-
-    def clipboard(self):
-        text = self.x("xclip", "-o", "-selection", "clipboard", "-t", "UTF8_STRING")
-        return None if text is None else text.decode("utf-8")
-
-    def own_clipboard(self, marker):
-        """Puts marker on the clipboard, so that a copy by the program shows as a change."""
-        if self.clipboard_server is not None and self.clipboard_server.poll() is None:
-            os.killpg(self.clipboard_server.pid, signal.SIGKILL)
-            self.clipboard_server.wait()
-        # -quiet keeps xclip in the foreground until the program takes the clipboard over.
-        self.clipboard_server = subprocess.Popen(
-            ["xclip", "-i", "-quiet", "-selection", "clipboard"], env=self.env,
-            stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-            start_new_session=True)
-        self.clipboard_server.stdin.write(marker.encode())
-        self.clipboard_server.stdin.close()
-        poll("xclip to own the clipboard", lambda: self.clipboard() == marker)
-
-    def copy(self, *keys):
-        """Presses keys, then Ctrl+C, and returns what the program put on the clipboard."""
-        marker = f"lunoris-e2e-marker-{time.monotonic_ns()}"
-        self.own_clipboard(marker)
-        self.keys(*keys, "ctrl+c")
-
-        def probe():
-            self.require_running()
-            text = self.clipboard()
-            return text if text not in (None, marker) else None
-        text = poll("the program to copy to the clipboard", probe)
-        log(f"clipboard: {len(text.splitlines())} lines")
-        return text
+        """The whole screen as an RGB picture, also kept as name.png beside the scenario's logs."""
+        image = self.grab((0, 0, 1280, 1024))
+        image.save(self.root / f"{name}.png")
+        return image
 
     # Files.
 
@@ -632,6 +600,86 @@ def calendar_popup():
         s.require_running()
 
 
+
+def clip_frames(path):
+    """The frames of a Motion-JPEG AVI clip (its 00dc chunks), decoded with libjpeg by Pillow."""
+    from PIL import Image
+    data = path.read_bytes()
+    frames = []
+
+    def walk(start, end):
+        pos = start
+        while pos + 8 <= end:
+            fourcc, size = data[pos:pos + 4], struct.unpack("<I", data[pos + 4:pos + 8])[0]
+            if fourcc == b"LIST":
+                walk(pos + 12, pos + 8 + size)
+            elif fourcc == b"00dc":
+                frames.append(Image.open(io.BytesIO(data[pos + 8:pos + 8 + size])).convert("RGB"))
+            pos += 8 + size + (size & 1)
+
+    walk(12, len(data))
+    return frames
+
+
+def title_clip_plays():
+    """Under openbox, the corner of the window plays the shipped clip: screenshots taken one
+    after another show its frames, exactly as libjpeg decodes them, moving on in order."""
+    import numpy
+    frames = clip_frames(SOURCE_DIR / "data/Divezuro.avi")
+    require(len(frames) > 3, f"the clip has {len(frames)} frames")
+    width, height = frames[0].size
+    pictures = numpy.stack([numpy.asarray(f, dtype=numpy.int16) for f in frames])
+    shots_folder = os.environ.get("LUNORIS_E2E_SHOTS")
+
+    def frame_at(shot, x, y):
+        """The index of the clip frame shown at x, y of the screenshot, or None."""
+        region = numpy.asarray(shot, dtype=numpy.int16)[y:y + height, x:x + width]
+        if region.shape[:2] != (height, width):
+            return None
+        worst = numpy.abs(pictures - region).reshape(len(frames), -1).max(axis=1)
+        best = int(worst.argmin())
+        # The same libjpeg decodes the frames here and in the program.
+        return best if worst[best] <= 2 else None
+
+    with Session(LEAP_DAY) as s:
+        main = s.wait_main_window()
+        left, top = s.geometry(main)[:2]
+        # The player lies in the top-left corner, under the menu bar.
+        box = (left, top, left + 200, top + 110)
+
+        def located():
+            s.require_running()
+            shot = s.grab(box)
+            for y in range(0, 110 - height + 1):
+                for x in range(0, 12):
+                    if frame_at(shot, x, y) is not None:
+                        return x, y
+            return None
+        x, y = poll("a frame of the clip in the window's corner", located)
+        log(f"the clip shows at {x},{y} of the window")
+
+        seen = []
+        for i in range(16):
+            shot = s.grab(box)
+            index = frame_at(shot, x, y)
+            require(index is not None, f"screenshot {i}: the corner shows no frame of the clip")
+            if shots_folder:
+                shot.save(Path(shots_folder) / f"corner_{i:02d}_frame_{index:02d}.png")
+            seen.append(index)
+            time.sleep(0.09)
+        log(f"frames seen: {seen}")
+        distinct = set(seen)
+        require(len(distinct) >= 5, f"the corner changed too little: frames {seen}")
+        steps = [(b - a) % len(frames) for a, b in zip(seen, seen[1:])]
+        require(all(step < len(frames) // 2 for step in steps),
+                f"the frames do not follow each other in order: {seen}")
+        s.focus(main)
+        s.keys("Escape")
+        require_equal(s.wait_exit(), 0, "the exit status")
+        require_equal((s.folder / "basa/Save.Bmp").read_bytes(), DEFAULT_SETTINGS,
+                      "basa/Save.Bmp (the clip played: AnimationOff stays 0)")
+
+
 SCENARIOS = {
     "block_29_february_2024": date_block(LEAP_DAY),
     "block_21_december_2023": date_block((2023, 12, 21)),
@@ -646,6 +694,7 @@ SCENARIOS = {
     "glyph_faces": glyph_faces,
     "copy_plain_text": copy_plain_text,
     "calendar_popup": calendar_popup,
+    "title_clip_plays": title_clip_plays,
 }
 
 

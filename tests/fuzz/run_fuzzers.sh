@@ -45,8 +45,10 @@ fi
 
 # target, longest input, more options: a settings file is 77 bytes; the large files of
 # fuzz_text_capacity are grown from short patterns, at a few runs a second, too few for
-# libFuzzer to lengthen its inputs step by step.
-targets=("settings 1024" "text 4096" "text_capacity 64 -len_control=0")
+# libFuzzer to lengthen its inputs step by step; the seed clips of fuzz_avi are up to 13 KB, and
+# the names of the AVI chunks are handed to it as a dictionary.
+targets=("settings 1024" "text 4096" "text_capacity 64 -len_control=0"
+  "avi 16384 -dict=$here/avi.dict")
 
 # The artifacts folder holds the failing inputs of this run only.
 rm -rf "$build/artifacts" "$build/tmp"

@@ -44,9 +44,15 @@ depends=$(dpkg-deb -f "$deb" Depends | tr ',' '\n' | sed 's/^ *//; s/[ (].*//')
 for dependency in fonts-liberation fonts-dejavu-core qt6-translations-l10n libqt6widgets6; do
     echo "$depends" | grep -q "^$dependency" || fail "Depends lacks $dependency: $depends"
 done
+# The title clip plays through our own reader and libjpeg: no video libraries.
+if echo "$depends" | grep -qE '^lib(av|sw)'; then
+    fail "Depends names video libraries: $depends"
+fi
 
 root=$work/root
 dpkg-deb -x "$deb" "$root"
+modules=$(find "$root" -name '*.so*')
+[ -z "$modules" ] || fail "the package holds libraries of its own: $modules"
 
 # What the desktop needs: a valid entry whose command and icon are in the package.
 entry=$(find "$root/usr/share/applications" -name '*.desktop')

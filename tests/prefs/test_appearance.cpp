@@ -5,6 +5,8 @@
 
 #include <QDateEdit>
 #include <QFile>
+#include <QGroupBox>
+#include <QHash>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -17,6 +19,19 @@ namespace {
 
 const QByteArray kDefaultFile =
     "0 1 -16777208 12632256 8388608 14 0 14 0 Times New Roman\r\n1 Times New Roman\r\n";
+
+// Counts the paint events of some widgets.
+class PaintCounter : public QObject {
+public:
+    QHash<QObject*, int> paints;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            ++paints[watched];
+        return false;
+    }
+};
 
 QString sourceFile(const QString& relative) {
     return qEnvironmentVariable("LUNORIS_SOURCE_DIR") + QLatin1Char('/') + relative;
@@ -351,6 +366,26 @@ private slots:
         QVERIFY(f.Animate1->isPlaying());
         QCOMPARE(f.Animate1->currentFrame(), 0);
         QCOMPARE(f.preferences.AnimationOff, 0);
+    }
+
+    void clipFramesRepaintThePlayerAlone() {
+        // Neither the logo beneath the player nor the group box whose top rows reach under the
+        // clip is painted again for each frame.
+        withClip();
+        auto started = startWith(kDefaultFile);
+        QVERIFY(started);
+        TForm1& f = *started->form;
+        QVERIFY(f.Animate1->isPlaying());
+        PaintCounter counter;
+        qApp->installEventFilter(&counter);
+        const int frames = f.Animate1->frameCount();
+        const int from = f.Animate1->currentFrame();
+        QVERIFY(QTest::qWaitFor(
+            [&] { return (f.Animate1->currentFrame() - from + frames) % frames >= 10; }, 20000));
+        qApp->removeEventFilter(&counter);
+        QVERIFY(counter.paints.value(f.Animate1) >= 5);
+        QCOMPARE(counter.paints.value(f.Image1), 0);
+        QCOMPARE(counter.paints.value(f.GroupBox1), 0);
     }
 
     void clipMissingOrDamaged_data() {

@@ -1,5 +1,4 @@
 #include "support/test_support.h"
-#include "toolkit/clip_player.h"
 #include "toolkit/errors.h"
 #include "toolkit/jpeg.h"
 #include "toolkit/look.h"
@@ -8,7 +7,6 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImageWriter>
-#include <QSignalSpy>
 #include <QTest>
 
 #include <cerrno>
@@ -17,10 +15,6 @@ using namespace lunoris;
 using namespace lunoris::test;
 
 namespace {
-
-QString sourceFile(const QString& relative) {
-    return qEnvironmentVariable("LUNORIS_SOURCE_DIR") + QLatin1Char('/') + relative;
-}
 
 QByteArray jpegBytes() {
     QFile file(QStringLiteral(":/assets/logo.jpg"));
@@ -176,55 +170,6 @@ private slots:
         QCOMPARE(shown.pointSize(), 14);
         QVERIFY(shown.bold());
         QCOMPARE(chosen.family(), QStringLiteral("Times New Roman"));
-    }
-
-    void clipPlaysAndLoops() {
-        TempCurrentDir cwd;
-        QVERIFY(QFile::copy(sourceFile(QStringLiteral("data/Divezuro.avi")),
-                            cwd.file(QStringLiteral("divezuro.AVI"))));
-        ClipPlayer player;
-        QSignalSpy failed(&player, &ClipPlayer::failed);
-        QVERIFY(player.open(QStringLiteral("Divezuro.avi")));  // any letter case
-        QVERIFY(player.currentImage().width() <= 170);
-        QVERIFY(player.currentImage().height() <= 49);
-        player.play();
-        QVERIFY(player.isPlaying());
-        QTRY_VERIFY_WITH_TIMEOUT(player.isComplete(), 20000);
-        const int frames = player.frameCount();
-        QVERIFY(frames > 1);
-        QTRY_VERIFY_WITH_TIMEOUT(player.currentFrame() == frames - 1, 20000);
-        QTRY_VERIFY_WITH_TIMEOUT(player.currentFrame() == 0, 5000);  // loops
-        QCOMPARE(failed.count(), 0);
-        player.stop();
-        QVERIFY(!player.isPlaying());
-    }
-
-    void unplayableClips_data() {
-        QTest::addColumn<QByteArray>("bytes");
-        QTest::addColumn<bool>("opens");  // a truncated clip opens, then breaks off while playing
-        QFile clip(sourceFile(QStringLiteral("data/Divezuro.avi")));
-        QVERIFY(clip.open(QIODevice::ReadOnly));
-        const QByteArray good = clip.readAll();
-        QTest::newRow("empty") << QByteArray() << false;
-        QTest::newRow("not an avi") << jpegBytes() << false;
-        QTest::newRow("garbage") << QByteArray(8192, '\x11') << false;
-        QTest::newRow("header only") << good.left(300) << false;
-        QTest::newRow("truncated") << good.left(good.size() / 2) << true;
-    }
-    void unplayableClips() {
-        QFETCH(QByteArray, bytes);
-        QFETCH(bool, opens);
-        TempCurrentDir cwd;
-        ClipPlayer player;
-        QVERIFY(!player.open(QStringLiteral("Divezuro.avi")));  // missing
-        QVERIFY(writeFile(cwd.file(QStringLiteral("Divezuro.avi")), bytes));
-        QSignalSpy failed(&player, &ClipPlayer::failed);
-        QCOMPARE(player.open(QStringLiteral("Divezuro.avi")), opens);
-        if (opens) {
-            player.play();
-            QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, 20000);
-            QVERIFY(!player.isPlaying());
-        }
     }
 };
 
