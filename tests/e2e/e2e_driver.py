@@ -334,6 +334,44 @@ class Session:
         image.save(self.root / f"{name}.png")
         return image
 
+    def keys(self, *names):
+        log("keys: " + " ".join(names))
+        require(self.x("xdotool", "key", *names) is not None, f"xdotool could not press {names}")
+
+    # The clipboard.
+
+    def clipboard(self):
+        text = self.x("xclip", "-o", "-selection", "clipboard", "-t", "UTF8_STRING")
+        return None if text is None else text.decode("utf-8")
+
+    def own_clipboard(self, marker):
+        """Puts marker on the clipboard, so that a copy by the program shows as a change."""
+        if self.clipboard_server is not None and self.clipboard_server.poll() is None:
+            os.killpg(self.clipboard_server.pid, signal.SIGKILL)
+            self.clipboard_server.wait()
+        # -quiet keeps xclip in the foreground until the program takes the clipboard over.
+        self.clipboard_server = subprocess.Popen(
+            ["xclip", "-i", "-quiet", "-selection", "clipboard"], env=self.env,
+            stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+            start_new_session=True)
+        self.clipboard_server.stdin.write(marker.encode())
+        self.clipboard_server.stdin.close()
+        poll("xclip to own the clipboard", lambda: self.clipboard() == marker)
+
+    def copy(self, *keys):
+        """Presses keys, then Ctrl+C, and returns what the program put on the clipboard."""
+        marker = f"lunoris-e2e-marker-{time.monotonic_ns()}"
+        self.own_clipboard(marker)
+        self.keys(*keys, "ctrl+c")
+
+        def probe():
+            self.require_running()
+            text = self.clipboard()
+            return text if text not in (None, marker) else None
+        text = poll("the program to copy to the clipboard", probe)
+        log(f"clipboard: {len(text.splitlines())} lines")
+        return text
+
     # Files.
 
     def listing(self):
