@@ -97,6 +97,21 @@ def run_held(command, env, cwd, hold_ms):
     return result
 
 
+def print_table(header, rows):
+    widths = [max(len(str(r[c])) for r in list(rows) + [header]) for c in range(len(header))]
+    line = "+".join("-" * (w + 2) for w in widths)
+    print("+" + line + "+")
+    print("| " + " | ".join(h.ljust(w) for h, w in zip(header, widths)) + " |")
+    print("+" + line + "+")
+    for r in rows:
+        print("| " + " | ".join(str(v).ljust(w) for v, w in zip(r, widths)) + " |")
+    print("+" + line + "+")
+
+
+# The start-up tricks LUNORIS_STARTUP_TUNING names (src/toolkit/startup_tuning.h).
+TRICKS = ("heap", "fonts", "faces", "pictures")
+
+
 def quartiles(values):
     q = statistics.quantiles(values, n=4, method="inclusive")
     return q[0], q[2]
@@ -112,6 +127,8 @@ def main():
     parser.add_argument("--held-runs", type=int, default=9,
                         help="whole starts of each program, each held open --hold-ms")
     parser.add_argument("--hold-ms", type=int, default=2000)
+    parser.add_argument("--tuning-runs", type=int, default=15,
+                        help="start-ups of each start-up tuning variant (0: none)")
     args = parser.parse_args()
 
     bench = args.build / "bench"
@@ -157,6 +174,23 @@ def main():
             if len(starts["lunoris"]) != len(starts["floor"]):
                 sys.exit("a start-up printed no figures")
 
+            # The start-up tuning (LUNORIS_STARTUP_TUNING): all tricks, none, and each one left
+            # out, every round against the bare window.
+            variants = {"all on": None, "all off": "off"}
+            for trick in TRICKS:
+                variants[f"without {trick}"] = ",".join(t for t in TRICKS if t != trick)
+            tuning = {name: [] for name in variants}
+            tuning_floor = []
+            names = list(variants)
+            for i in range(args.tuning_runs):
+                tuning_floor += run_json(startup["floor"], env, folder, spawn_stamp=True)
+                for name in names[i % len(names):] + names[:i % len(names)]:
+                    variant_env = dict(env)
+                    if variants[name] is not None:
+                        variant_env["LUNORIS_STARTUP_TUNING"] = variants[name]
+                    tuning[name] += run_json(startup["lunoris"], variant_env, folder,
+                                             spawn_stamp=True)
+
             # The whole start: the bare window, ЛУНОРИС with its own clip, and ЛУНОРИС with a
             # 640x480, 10 s, 25 fps Motion-JPEG clip in its place (a copy of the folder).
             big_folder = Path(work) / "big"
@@ -170,18 +204,20 @@ def main():
             shutil.copytree(folder, off_folder)
             off_settings = find_settings(off_folder)
             off_settings.write_bytes(b"1" + off_settings.read_bytes()[1:])
-            held_programs = {"floor": (startup["floor"], folder),
-                             "lunoris": (startup["lunoris"], folder),
-                             "big_clip": (startup["lunoris"], big_folder),
-                             "clip_off": (startup["lunoris"], off_folder)}
-            for name, (command, cwd) in held_programs.items():
-                run_held(command, env, cwd, args.hold_ms)
+            held_programs = {"floor": (startup["floor"], folder, env),
+                             "lunoris": (startup["lunoris"], folder, env),
+                             "big_clip": (startup["lunoris"], big_folder, env),
+                             "clip_off": (startup["lunoris"], off_folder, env),
+                             "tuning_off": (startup["lunoris"], folder,
+                                            dict(env, LUNORIS_STARTUP_TUNING="off"))}
+            for name, (command, cwd, held_env) in held_programs.items():
+                run_held(command, held_env, cwd, args.hold_ms)
             held = {name: [] for name in held_programs}
             names = list(held_programs)
             for i in range(args.held_runs):
                 for name in names[i % len(names):] + names[:i % len(names)]:
-                    command, cwd = held_programs[name]
-                    held[name].append(run_held(command, env, cwd, args.hold_ms))
+                    command, cwd, held_env = held_programs[name]
+                    held[name].append(run_held(command, held_env, cwd, args.hold_ms))
             for checked in (folder, big_folder, off_folder):
                 if find_settings(checked) is None:
                     sys.exit("a settings file went missing during the whole starts")
@@ -262,15 +298,24 @@ def main():
         ("load 20 KB horoscope, us", f"{core['horoscope_load_20k']['median_us']:.1f}",
          "-", "-", "absolute", "-"),
     ]
-    header = ("benchmark", "value", "floor", "ratio/diff", "goal", "met")
-    widths = [max(len(str(r[c])) for r in rows + [header]) for c in range(len(header))]
-    line = "+".join("-" * (w + 2) for w in widths)
-    print("+" + line + "+")
-    print("| " + " | ".join(h.ljust(w) for h, w in zip(header, widths)) + " |")
-    print("+" + line + "+")
-    for r in rows:
-        print("| " + " | ".join(str(v).ljust(w) for v, w in zip(r, widths)) + " |")
-    print("+" + line + "+")
+    print_table(("benchmark", "value", "floor", "ratio/diff", "goal", "met"), rows)
+
+    if args.tuning_runs:
+        cpu_tuning_off = held_med("tuning_off", "process_cpu_ms")
+        print(f"start-up tuning (LUNORIS_STARTUP_TUNING), {args.tuning_runs} start-ups of each "
+              f"against the bare window; whole start + {hold_s:g} s playing + close, CPU ms: "
+              f"all on {cpu_lun:.0f} (x{cpu_ratio:.3f}), all off {cpu_tuning_off:.0f} "
+              f"(x{held_ratio('tuning_off', 'process_cpu_ms'):.3f})")
+        tuning_rows = []
+        for name, runs in tuning.items():
+            ratio = statistics.median(r["startup_ms"] / f["startup_ms"]
+                                      for r, f in zip(runs, tuning_floor))
+            tuning_rows.append((
+                name, f"{statistics.median(r['startup_ms'] for r in runs):.1f}", f"x{ratio:.3f}",
+                f"{statistics.median(r['cpu_ms'] for r in runs):.1f}",
+                f"{statistics.median(r['maxrss_kb'] for r in runs) / 1024:.1f}"))
+        tuning_header = ("tuning", "first paint ms", "vs bare", "CPU ms to paint", "peak RSS MiB")
+        print_table(tuning_header, tuning_rows)
 
     lq, uq = quartiles([r["startup_ms"] for r in starts["lunoris"]])
     fq, fu = quartiles([r["startup_ms"] for r in starts["floor"]])
@@ -295,7 +340,7 @@ def main():
     stamp = time.strftime("%Y%m%d-%H%M%S")
     (results / f"{stamp}.json").write_text(json.dumps(
         {"platform": platform, "startup": starts, "held": held, "date_change": date,
-         "core": core},
+         "core": core, "tuning": tuning, "tuning_floor": tuning_floor},
         indent=1, ensure_ascii=False))
 
 

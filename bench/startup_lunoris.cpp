@@ -4,17 +4,17 @@
 #include "startup_probe.h"
 
 #include "app/program.h"
-#include "app/warm_up.h"
 #include "toolkit/clip_player.h"
+#include "toolkit/startup_tuning.h"
 
 #include <QApplication>
 
 int main(int argc, char* argv[]) {
     const std::int64_t mainNs = bench::monotonicNs();
 
-    lunoris::WarmUp warmUp;
+    lunoris::StartupTuning tuning;
     QApplication app(argc, argv);
-    lunoris::Program program(warmUp);
+    lunoris::Program program(tuning);
 
     bench::StartupProbe probe("lunoris", mainNs);
     probe.watch(&program.mainWindow());

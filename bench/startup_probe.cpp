@@ -144,9 +144,9 @@ void StartupProbe::firstPaintDone() {
     std::printf(
         "{\"program\":\"%s\",\"startup_ms\":%.3f,\"before_main_ms\":%.3f,"
         "\"stat_before_main_ms\":%.3f,\"main_to_first_paint_ms\":%.3f,"
-        "\"main_to_painted_ms\":%.3f,\"maxrss_kb\":%ld}\n",
+        "\"main_to_painted_ms\":%.3f,\"maxrss_kb\":%ld,\"cpu_ms\":%.3f}\n",
         program_, startupMs, beforeMainMs, statBeforeMainMs, double(firstPaintNs_ - mainNs_) / 1e6,
-        mainToPaintMs, rssKb);
+        mainToPaintMs, rssKb, cpuMs());
     std::fflush(stdout);
     // For finding where the memory goes: the mappings as they stand at the first paint.
     if (const char* smaps = std::getenv("BENCH_SMAPS")) {

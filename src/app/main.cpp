@@ -1,12 +1,12 @@
 #include "app/program.h"
-#include "app/warm_up.h"
+#include "toolkit/startup_tuning.h"
 
 #include <QApplication>
 
 int main(int argc, char* argv[]) {
-    lunoris::WarmUp warmUp;
+    lunoris::StartupTuning tuning;
     QApplication app(argc, argv);
-    lunoris::Program program(warmUp);
+    lunoris::Program program(tuning);
     program.mainWindow().show();
     return app.exec();
 }

@@ -8,7 +8,7 @@
 
 namespace lunoris {
 
-Program::Program(WarmUp& warmUp) {
+Program::Program(StartupTuning& tuning) {
     QApplication::setApplicationName(QStringLiteral("lunoris"));
     QGuiApplication::setDesktopFileName(QStringLiteral("org.lunoris.Lunoris"));
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
@@ -20,7 +20,7 @@ Program::Program(WarmUp& warmUp) {
     // sorting every installed font as a fallback for it; the face fontconfig names for it is the
     // same text sooner.
     if (QFont font = QApplication::font(); font.family() == QLatin1String("Sans Serif")) {
-        if (const QString family = warmUp.sansSerifFamily(); !family.isEmpty()) {
+        if (const QString family = tuning.sansSerifFamily(); !family.isEmpty()) {
             font.setFamilies({family});
             QApplication::setFont(font);
         }

@@ -2,8 +2,8 @@
 
 #include "about/about_box.h"
 #include "app/tform1.h"
-#include "app/warm_up.h"
 #include "toolkit/dialogs.h"
+#include "toolkit/startup_tuning.h"
 
 #include <QTranslator>
 
@@ -16,7 +16,7 @@ namespace lunoris {
 
 class Program {
 public:
-    explicit Program(WarmUp& warmUp);
+    explicit Program(StartupTuning& tuning);
     TForm1& mainWindow() { return *form1_; }
 
 private:

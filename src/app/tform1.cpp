@@ -10,6 +10,7 @@
 #include "toolkit/dialogs.h"
 #include "toolkit/look.h"
 #include "toolkit/picture.h"
+#include "toolkit/startup_tuning.h"
 #include "toolkit/window_border.h"
 
 #include <QApplication>
@@ -48,14 +49,18 @@ TForm1::TForm1(Dialogs& dialogs, QWidget* parent) : QMainWindow(parent), dialogs
         loadGlyphFaces();
 
     // The pictures the window opens with decode on another core while it is being shown.
-    QList<Picture*> shown{Image1};
-    for (const auto* stack : {&zodiacPictures, &animalPictures}) {
-        for (Picture* picture : *stack) {
+    if (tuned(StartupTrick::Pictures)) {
+        QList<Picture*> shown{Image1};
+        for (Picture* picture : zodiacPictures) {
             if (picture->isVisibleTo(this))
                 shown.append(picture);
         }
+        for (Picture* picture : animalPictures) {
+            if (picture->isVisibleTo(this))
+                shown.append(picture);
+        }
+        Picture::prepare(shown);
     }
-    Picture::prepare(shown);
 
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         QRect frame = frameGeometry();

@@ -1,5 +1,7 @@
 #include "toolkit/look.h"
 
+#include "toolkit/startup_tuning.h"
+
 #include <QApplication>
 #include <QFontDatabase>
 #include <QPalette>
@@ -87,6 +89,8 @@ void installFontSubstitutes() {
 }
 
 QString installedFamily(const QString& family) {
+    if (!tuned(StartupTrick::Faces))
+        return family;
     // The program adds no fonts while it runs.
     static const QStringList installed = QFontDatabase::families();
     const auto spelledAsInstalled = [](const QString& name) {

@@ -1,9 +1,9 @@
 #include "app/geometry.h"
 #include "app/program.h"
-#include "app/warm_up.h"
 #include "support/test_support.h"
 #include "toolkit/look.h"
 #include "toolkit/picture.h"
+#include "toolkit/startup_tuning.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -44,19 +44,19 @@ private slots:
     void programAsksForTheDefaultFontsFace() {
         QVERIFY(fillDataFolder(cwd_->path()));
         const QFont saved = QApplication::font();
-        WarmUp warmUp;
-        const QString family = warmUp.sansSerifFamily();
+        StartupTuning tuning;
+        const QString family = tuning.sansSerifFamily();
         QVERIFY(QFontDatabase::families().contains(family));
 
         QApplication::setFont(QFont(QStringLiteral("Sans Serif"), 9));
         {
-            const Program program(warmUp);
+            const Program program(tuning);
             QCOMPARE(QApplication::font().family(), family);
             QCOMPARE(QApplication::font().pointSize(), 9);
         }
         QApplication::setFont(QFont(QStringLiteral("DejaVu Serif"), 11));
         {
-            const Program program(warmUp);
+            const Program program(tuning);
             QCOMPARE(QApplication::font().family(), QStringLiteral("DejaVu Serif"));
         }
         QApplication::setFont(saved);

@@ -1,4 +1,7 @@
-#include "app/warm_up.h"
+#include "toolkit/startup_tuning.h"
+
+#include <QByteArray>
+#include <QList>
 
 #include <fontconfig/fontconfig.h>
 #include <malloc.h>
@@ -12,6 +15,14 @@
 namespace lunoris {
 
 namespace {
+
+bool tunedFromEnvironment(StartupTrick trick) {
+    const QByteArray setting = qgetenv("LUNORIS_STARTUP_TUNING").trimmed().toLower();
+    if (setting.isNull())
+        return true;
+    static const char* const kNames[] = {"heap", "fonts", "faces", "pictures"};
+    return setting.split(',').contains(QByteArray(kNames[static_cast<int>(trick)]));
+}
 
 QString matchedFamily(const char* name) {
     FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(name));
@@ -72,8 +83,19 @@ void growHeapInHugePages() {
 
 }  // namespace
 
-WarmUp::WarmUp() {
-    growHeapInHugePages();
+bool tuned(StartupTrick trick) {
+    // Read once: the process keeps one setting from start to end.
+    static const bool on[] = {
+        tunedFromEnvironment(StartupTrick::Heap), tunedFromEnvironment(StartupTrick::Fonts),
+        tunedFromEnvironment(StartupTrick::Faces), tunedFromEnvironment(StartupTrick::Pictures)};
+    return on[static_cast<int>(trick)];
+}
+
+StartupTuning::StartupTuning() {
+    if (tuned(StartupTrick::Heap))
+        growHeapInHugePages();
+    if (!tuned(StartupTrick::Fonts))
+        return;
     try {
         // The font database Qt builds later finds the configuration loaded and only lists it.
         thread_ = std::thread([this] {
@@ -85,12 +107,12 @@ WarmUp::WarmUp() {
     }
 }
 
-WarmUp::~WarmUp() {
+StartupTuning::~StartupTuning() {
     if (thread_.joinable())
         thread_.join();
 }
 
-QString WarmUp::sansSerifFamily() {
+QString StartupTuning::sansSerifFamily() {
     if (thread_.joinable())
         thread_.join();
     return sansSerifFamily_;
