@@ -109,7 +109,7 @@ def print_table(header, rows):
 
 
 # The start-up tricks LUNORIS_STARTUP_TUNING names (src/toolkit/startup_tuning.h).
-TRICKS = ("heap", "fonts", "faces", "pictures")
+TRICKS = ("heap", "faces")
 
 
 def quartiles(values):

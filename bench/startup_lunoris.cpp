@@ -12,9 +12,9 @@
 int main(int argc, char* argv[]) {
     const std::int64_t mainNs = bench::monotonicNs();
 
-    lunoris::StartupTuning tuning;
+    const lunoris::StartupTuning tuning;
     QApplication app(argc, argv);
-    lunoris::Program program(tuning);
+    lunoris::Program program;
 
     bench::StartupProbe probe("lunoris", mainNs);
     probe.watch(&program.mainWindow());

@@ -4,9 +4,9 @@
 #include <QApplication>
 
 int main(int argc, char* argv[]) {
-    lunoris::StartupTuning tuning;
+    const lunoris::StartupTuning tuning;
     QApplication app(argc, argv);
-    lunoris::Program program(tuning);
+    lunoris::Program program;
     program.mainWindow().show();
     return app.exec();
 }

@@ -8,7 +8,7 @@
 
 namespace lunoris {
 
-Program::Program(StartupTuning& tuning) {
+Program::Program() {
     QApplication::setApplicationName(QStringLiteral("lunoris"));
     QGuiApplication::setDesktopFileName(QStringLiteral("org.lunoris.Lunoris"));
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
@@ -16,15 +16,6 @@ Program::Program(StartupTuning& tuning) {
                              QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtTranslations_);
     installFontSubstitutes();
-    // Without a desktop the default font is the generic "Sans Serif", which Qt draws only after
-    // sorting every installed font as a fallback for it; the face fontconfig names for it is the
-    // same text sooner.
-    if (QFont font = QApplication::font(); font.family() == QLatin1String("Sans Serif")) {
-        if (const QString family = tuning.sansSerifFamily(); !family.isEmpty()) {
-            font.setFamilies({family});
-            QApplication::setFont(font);
-        }
-    }
 
     form1_ = std::make_unique<TForm1>(dialogs_);
     form2_ = new TForm2(form1_.get());

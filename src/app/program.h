@@ -3,7 +3,6 @@
 #include "about/about_box.h"
 #include "app/tform1.h"
 #include "toolkit/dialogs.h"
-#include "toolkit/startup_tuning.h"
 
 #include <QTranslator>
 
@@ -16,7 +15,7 @@ namespace lunoris {
 
 class Program {
 public:
-    explicit Program(StartupTuning& tuning);
+    Program();
     TForm1& mainWindow() { return *form1_; }
 
 private:

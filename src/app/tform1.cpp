@@ -10,7 +10,6 @@
 #include "toolkit/dialogs.h"
 #include "toolkit/look.h"
 #include "toolkit/picture.h"
-#include "toolkit/startup_tuning.h"
 #include "toolkit/window_border.h"
 
 #include <QApplication>
@@ -47,20 +46,6 @@ TForm1::TForm1(Dialogs& dialogs, QWidget* parent) : QMainWindow(parent), dialogs
     // button style was applied (an unknown style, a failed start-up).
     if (SpeedButton1->isVisibleTo(this))
         loadGlyphFaces();
-
-    // The pictures the window opens with decode on another core while it is being shown.
-    if (tuned(StartupTrick::Pictures)) {
-        QList<Picture*> shown{Image1};
-        for (Picture* picture : zodiacPictures) {
-            if (picture->isVisibleTo(this))
-                shown.append(picture);
-        }
-        for (Picture* picture : animalPictures) {
-            if (picture->isVisibleTo(this))
-                shown.append(picture);
-        }
-        Picture::prepare(shown);
-    }
 
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         QRect frame = frameGeometry();

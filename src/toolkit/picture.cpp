@@ -3,10 +3,6 @@
 #include "toolkit/jpeg.h"
 
 #include <QPainter>
-#include <QThreadPool>
-
-#include <memory>
-#include <vector>
 
 namespace lunoris {
 
@@ -25,31 +21,10 @@ QImage decode(const QString& resource) {
 
 }  // namespace
 
-void Picture::prepare(const QList<Picture*>& pictures) {
-    struct Job {
-        QString resource;
-        std::promise<QImage> result;
-    };
-    auto jobs = std::make_shared<std::vector<Job>>();
-    for (Picture* picture : pictures) {
-        if (picture->decoded_ || picture->decoding_.valid())
-            continue;
-        jobs->push_back({picture->resource_, {}});
-        picture->decoding_ = jobs->back().result.get_future();
-    }
-    if (jobs->empty())
-        return;
-    // The promises live in the job list, so a picture closed meanwhile leaves nothing dangling.
-    QThreadPool::globalInstance()->start([jobs] {
-        for (Job& job : *jobs)
-            job.result.set_value(decode(job.resource));
-    });
-}
-
 const QImage& Picture::image() {
     if (!decoded_) {
         decoded_ = true;
-        image_ = decoding_.valid() ? decoding_.get() : decode(resource_);
+        image_ = decode(resource_);
     }
     return image_;
 }

@@ -1,13 +1,9 @@
 #pragma once
 
 #include <QImage>
-#include <QList>
 #include <QWidget>
 
-#include <future>
-
-// A JPEG picture from the resources, decoded the first time it is painted, or beforehand on
-// another thread when asked to prepare.
+// A JPEG picture from the resources, decoded the first time it is painted.
 namespace lunoris {
 
 class Picture : public QWidget {
@@ -18,9 +14,6 @@ public:
     const QString& resource() const { return resource_; }
     // The decoded picture (decoding it now if it was not yet); null when it cannot be decoded.
     const QImage& image();
-    // Decodes the pictures one after another on another thread, in the order given; a first
-    // paint then only waits for what is left of its own.
-    static void prepare(const QList<Picture*>& pictures);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -29,7 +22,6 @@ private:
     QString resource_;
     Mode mode_;
     QImage image_;
-    std::future<QImage> decoding_;
     bool decoded_ = false;
 };
 

@@ -3,14 +3,12 @@
 #include <QByteArray>
 #include <QList>
 
-#include <fontconfig/fontconfig.h>
 #include <malloc.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
-#include <system_error>
 
 namespace lunoris {
 
@@ -20,26 +18,8 @@ bool tunedFromEnvironment(StartupTrick trick) {
     const QByteArray setting = qgetenv("LUNORIS_STARTUP_TUNING").trimmed().toLower();
     if (setting.isNull())
         return true;
-    static const char* const kNames[] = {"heap", "fonts", "faces", "pictures"};
+    static const char* const kNames[] = {"heap", "faces"};
     return setting.split(',').contains(QByteArray(kNames[static_cast<int>(trick)]));
-}
-
-QString matchedFamily(const char* name) {
-    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(name));
-    if (!pattern)
-        return {};
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-    QString family;
-    FcChar8* matched = nullptr;
-    if (match && FcPatternGetString(match, FC_FAMILY, 0, &matched) == FcResultMatch)
-        family = QString::fromUtf8(reinterpret_cast<const char*>(matched));
-    if (match)
-        FcPatternDestroy(match);
-    FcPatternDestroy(pattern);
-    return family;
 }
 
 // The start of the heap that is skipped so that what follows begins on a huge-page boundary. It
@@ -85,37 +65,14 @@ void growHeapInHugePages() {
 
 bool tuned(StartupTrick trick) {
     // Read once: the process keeps one setting from start to end.
-    static const bool on[] = {
-        tunedFromEnvironment(StartupTrick::Heap), tunedFromEnvironment(StartupTrick::Fonts),
-        tunedFromEnvironment(StartupTrick::Faces), tunedFromEnvironment(StartupTrick::Pictures)};
+    static const bool on[] = {tunedFromEnvironment(StartupTrick::Heap),
+                              tunedFromEnvironment(StartupTrick::Faces)};
     return on[static_cast<int>(trick)];
 }
 
 StartupTuning::StartupTuning() {
     if (tuned(StartupTrick::Heap))
         growHeapInHugePages();
-    if (!tuned(StartupTrick::Fonts))
-        return;
-    try {
-        // The font database Qt builds later finds the configuration loaded and only lists it.
-        thread_ = std::thread([this] {
-            FcInit();
-            sansSerifFamily_ = matchedFamily("sans-serif");
-        });
-    } catch (const std::system_error&) {
-        // No thread to spare: Qt reads the configuration itself when it first needs a font.
-    }
-}
-
-StartupTuning::~StartupTuning() {
-    if (thread_.joinable())
-        thread_.join();
-}
-
-QString StartupTuning::sansSerifFamily() {
-    if (thread_.joinable())
-        thread_.join();
-    return sansSerifFamily_;
 }
 
 }  // namespace lunoris

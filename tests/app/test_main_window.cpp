@@ -3,7 +3,6 @@
 #include "support/test_support.h"
 #include "toolkit/look.h"
 #include "toolkit/picture.h"
-#include "toolkit/startup_tuning.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -38,29 +37,6 @@ private slots:
     void initTestCase() { setUpApplication(); }
     void init() { cwd_ = std::make_unique<TempCurrentDir>(); }
     void cleanup() { cwd_.reset(); }
-
-    // Without a desktop Qt's default font is the generic "Sans Serif"; the program asks for the
-    // face it stands for, at the same size, and leaves a named face alone.
-    void programAsksForTheDefaultFontsFace() {
-        QVERIFY(fillDataFolder(cwd_->path()));
-        const QFont saved = QApplication::font();
-        StartupTuning tuning;
-        const QString family = tuning.sansSerifFamily();
-        QVERIFY(QFontDatabase::families().contains(family));
-
-        QApplication::setFont(QFont(QStringLiteral("Sans Serif"), 9));
-        {
-            const Program program(tuning);
-            QCOMPARE(QApplication::font().family(), family);
-            QCOMPARE(QApplication::font().pointSize(), 9);
-        }
-        QApplication::setFont(QFont(QStringLiteral("DejaVu Serif"), 11));
-        {
-            const Program program(tuning);
-            QCOMPARE(QApplication::font().family(), QStringLiteral("DejaVu Serif"));
-        }
-        QApplication::setFont(saved);
-    }
 
     void controls_data() {
         QTest::addColumn<QString>("name");

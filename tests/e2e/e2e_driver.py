@@ -672,6 +672,9 @@ def title_clip_plays():
     def frame_at(shot, x, y):
         """The index of the clip frame shown at x, y of the screenshot, or None."""
         region = numpy.asarray(shot, dtype=numpy.int16)[y:y + height, x:x + width]
+        return frame_in(region)
+
+    def frame_in(region):
         if region.shape[:2] != (height, width):
             return None
         worst = numpy.abs(pictures - region).reshape(len(frames), -1).max(axis=1)
@@ -685,12 +688,20 @@ def title_clip_plays():
         # The player lies in the top-left corner, under the menu bar.
         box = (left, top, left + 200, top + 110)
 
+        # Each place is first tried on the frames' middle row alone: a whole-frame comparison at
+        # every place takes seconds on a busy machine.
+        middle = height // 2
+        rows = pictures[:, middle]
+
         def located():
             s.require_running()
-            shot = s.grab(box)
-            for y in range(0, 110 - height + 1):
+            shot = numpy.asarray(s.grab(box), dtype=numpy.int16)
+            for y in range(0, shot.shape[0] - height + 1):
                 for x in range(0, 12):
-                    if frame_at(shot, x, y) is not None:
+                    row = shot[y + middle, x:x + width]
+                    if numpy.abs(rows - row).reshape(len(frames), -1).max(axis=1).min() > 2:
+                        continue
+                    if frame_in(shot[y:y + height, x:x + width]) is not None:
                         return x, y
             return None
         x, y = poll("a frame of the clip in the window's corner", located)
