@@ -234,17 +234,14 @@ bool AviClip::open(std::unique_ptr<QIODevice> device) {
         return false;
     bool headers = false;
     for (qint64 pos = 12; pos + 8 <= riffEnd;) {
-        if (++chunksSeen_ > kMaxChunks)
+        Chunk chunk;
+        if (!readChunk(pos, riffEnd, chunk))
             return false;
         uchar h[12];
-        if (!readAt(pos, h, 8))
-            return false;
-        const quint32 id = u32(h);
-        const quint32 size = u32(h + 4);
+        const quint32 id = chunk.id;
+        const quint32 size = chunk.size;
         const qint64 begin = pos + 8;
-        const qint64 end = begin + size;
-        if (end > riffEnd)
-            return false;
+        const qint64 end = chunk.end;
         if (id == kList && size >= 4) {
             if (!readAt(begin, h + 8, 4))
                 return false;
@@ -300,18 +297,27 @@ bool AviClip::open(std::unique_ptr<QIODevice> device) {
     return true;
 }
 
+bool AviClip::readChunk(qint64 pos, qint64 limit, Chunk& chunk) {
+    if (++chunksSeen_ > kMaxChunks)
+        return false;
+    uchar h[8];
+    if (!readAt(pos, h, 8))
+        return false;
+    chunk.id = u32(h);
+    chunk.size = u32(h + 4);
+    chunk.end = pos + 8 + qint64(chunk.size);
+    return chunk.end <= limit;
+}
+
 bool AviClip::parseHeaders(qint64 begin, qint64 end) {
     for (qint64 pos = begin; pos + 8 <= end;) {
-        if (++chunksSeen_ > kMaxChunks)
+        Chunk chunk;
+        if (!readChunk(pos, end, chunk))
             return false;
         uchar h[12];
-        if (!readAt(pos, h, 8))
-            return false;
-        const quint32 id = u32(h);
-        const quint32 size = u32(h + 4);
-        const qint64 chunkEnd = pos + 8 + size;
-        if (chunkEnd > end)
-            return false;
+        const quint32 id = chunk.id;
+        const quint32 size = chunk.size;
+        const qint64 chunkEnd = chunk.end;
         if (id == kMainHeader && size >= 4) {
             if (!readAt(pos + 8, h, 4))
                 return false;
@@ -336,15 +342,11 @@ bool AviClip::parseStream(qint64 begin, qint64 end) {
     quint32 headerSize = 0;
     quint32 formatSize = 0;
     for (qint64 pos = begin; pos + 8 <= end;) {
-        if (++chunksSeen_ > kMaxChunks)
+        Chunk chunk;
+        if (!readChunk(pos, end, chunk))
             return false;
-        uchar h[8];
-        if (!readAt(pos, h, 8))
-            return false;
-        const quint32 id = u32(h);
-        const quint32 size = u32(h + 4);
-        if (pos + 8 + size > end)
-            return false;
+        const quint32 id = chunk.id;
+        const quint32 size = chunk.size;
         if (id == kStreamHeader && header < 0) {
             header = pos + 8;
             headerSize = size;
@@ -463,16 +465,12 @@ bool AviClip::listFromIndex() {
 bool AviClip::listFromMovie() {
     // Lists inside the movie ('rec ') are entered: their chunks follow their headers.
     for (qint64 pos = moviBegin_ + 4; pos + 8 <= moviEnd_;) {
-        if (++chunksSeen_ > kMaxChunks)
+        Chunk chunk;
+        if (!readChunk(pos, moviEnd_, chunk))
             return false;
-        uchar h[8];
-        if (!readAt(pos, h, 8))
-            return false;
-        const quint32 id = u32(h);
-        const quint32 size = u32(h + 4);
-        const qint64 end = pos + 8 + size;
-        if (end > moviEnd_)
-            return false;
+        const quint32 id = chunk.id;
+        const quint32 size = chunk.size;
+        const qint64 end = chunk.end;
         if (id == kList) {
             if (size < 4)
                 return false;

@@ -59,7 +59,16 @@ private:
         qint64 chunk;  // the position of the chunk's header
         quint32 size;  // of its data
     };
+    // A chunk's header: its id, the size of its data, and where the data ends.
+    struct Chunk {
+        quint32 id = 0;
+        quint32 size = 0;
+        qint64 end = 0;
+    };
     bool readAt(qint64 position, void* data, qint64 size);
+    // Reads the header of the chunk at pos; false when it runs past limit, cannot be read, or
+    // the file holds too many chunks.
+    bool readChunk(qint64 pos, qint64 limit, Chunk& chunk);
     bool parseHeaders(qint64 begin, qint64 end);
     bool parseStream(qint64 begin, qint64 end);
     bool listFromIndex();

@@ -340,11 +340,9 @@ private slots:
     // The whole text, unchanged (a no-break space stays one), and as plain text only: no
     // formatted flavour for a word processor to paste instead.
     void copyIsTheWholeTextAsPlainText() {
-        auto started = start();
+        auto started = startActiveWindow(cwd_->path());
         QVERIFY(started);
         TForm1& f = *started->form;
-        f.show();
-        QVERIFY(QTest::qWaitForWindowActive(&f));
         pickDate(f, QDate(1980, 3, 15));
         QVERIFY(writeFile(cwd_->file(QStringLiteral("basa/Zodiac/Pisces.txt")),
                           cp1251(QStringLiteral("Рыбы\u00A0— знак воды\r\nвторая строка\r\n"))));
