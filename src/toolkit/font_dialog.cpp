@@ -165,12 +165,11 @@ LimitedFontDialog::LimitedFontDialog(const QFont& kept, int minSize, int maxSize
 }
 
 void LimitedFontDialog::keepToTheRange() {
-    if (adjusting_ || !styleList_ || !sizeList_ || !sizeEdit_)
+    // The lists' resets call back here queued, after this has returned: no reentry.
+    if (!styleList_ || !sizeList_ || !sizeEdit_)
         return;
-    adjusting_ = true;
     keepToFourStyles();
     keepToTheSizes();
-    adjusting_ = false;
 }
 
 void LimitedFontDialog::keepToFourStyles() {

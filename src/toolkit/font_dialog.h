@@ -41,7 +41,6 @@ private:
     QListView* styleList_ = nullptr;
     QListView* sizeList_ = nullptr;
     QLineEdit* sizeEdit_ = nullptr;
-    bool adjusting_ = false;
 };
 
 }  // namespace lunoris

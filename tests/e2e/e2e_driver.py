@@ -617,6 +617,16 @@ def copy_plain_text():
         require(not formatted, f"formatted flavours on the clipboard: {sorted(formatted)}")
 
 
+def utf8_text():
+    # A text the user saved from a Linux editor, in UTF-8, reads as written, in the view and in
+    # the report.
+    text = "Рыбы — знак воды.\nЁлка, «кавычки» и №\n"
+    with Session(LEAP_DAY, texts={"Zodiac/Pisces.txt": text.encode("utf-8")}) as s:
+        block = started(s)
+        require_equal(s.copy("F3"), text, "the UTF-8 text as the view shows it")
+        require_equal(s.copy("F9"), block + horoscope_block(text), "the report with the text")
+
+
 def calendar_popup():
     with Session(LEAP_DAY) as s:
         main = s.wait_main_window()
@@ -742,6 +752,7 @@ SCENARIOS = {
     "font_dialogs": font_dialogs,
     "glyph_faces": glyph_faces,
     "copy_plain_text": copy_plain_text,
+    "utf8_text": utf8_text,
     "calendar_popup": calendar_popup,
     "title_clip_plays": title_clip_plays,
 }
