@@ -183,13 +183,15 @@ class Session:
         log(f"Xvfb on {self.env['DISPLAY']}, folder {self.folder}")
 
     def start_window_manager(self):
+        # openbox runs its --startup command once it manages the screen; a window mapped before
+        # that (openbox names itself on the root window earlier) can stay unmanaged and unmapped.
+        ready = self.root / "openbox-ready"
         with open(self.root / "openbox.log", "wb") as wlog:
             self.window_manager = subprocess.Popen(
-                ["openbox", "--sm-disable"], env=self.env, stdin=subprocess.DEVNULL, stdout=wlog,
-                stderr=subprocess.STDOUT, start_new_session=True)
-        # It manages the screen once it has named itself on the root window.
-        poll("the window manager", lambda: b"window id" in (
-            self.x("xprop", "-root", "_NET_SUPPORTING_WM_CHECK") or b""))
+                ["openbox", "--sm-disable", "--startup", f"touch {ready}"], env=self.env,
+                stdin=subprocess.DEVNULL, stdout=wlog, stderr=subprocess.STDOUT,
+                start_new_session=True)
+        poll("the window manager", ready.exists)
 
     def start_program(self):
         year, month, day = self.today
@@ -247,7 +249,12 @@ class Session:
         def probe():
             self.require_running()
             return self.main_windows()
-        wid = poll("the main window", probe)[0]
+        try:
+            wid = poll("the main window", probe)[0]
+        except Failure:
+            tree = (self.x("xwininfo", "-root", "-tree") or b"").decode(errors="replace")
+            log("windows on the display:\n" + "\n".join(tree.splitlines()[:40]))
+            raise
         log(f"main window {wid}: {self.windows()[wid]!r}")
         return wid
 
