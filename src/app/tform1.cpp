@@ -323,7 +323,7 @@ void TForm1::dropCalendar() {
 }
 
 void TForm1::afterFirstPaint() {
-    setWindowIcon(QIcon(QStringLiteral(":/assets/icon.png")));
+    setWindowIcon(QIcon(QStringLiteral(":/assets/icon-64.png")));
     GroupBox2->setTitle(QStringLiteral("отладка"));
     if (clipPending_) {
         clipPending_ = false;

@@ -19,6 +19,7 @@ ClipPlayer::~ClipPlayer() = default;
 
 bool ClipPlayer::open(const QString& relativePath) {
     close();
+    blitTried_ = false;
     auto file = std::make_unique<QFile>(resolvePath(relativePath));
     if (!file->open(QIODevice::ReadOnly))
         return false;
@@ -96,7 +97,19 @@ void ClipPlayer::setImage(const QImage& image) {
     frame.moveCenter(rect().center());
     const bool sameFrame = !image_.isNull() && image.size() == image_.size();
     image_ = image;
+    if (sameFrame && putDirect(frame))
+        return;
     update(sameFrame ? frame : rect());
+}
+
+bool ClipPlayer::putDirect(const QRect& frame) {
+    // The next frames of a clip go straight to the screen where the platform allows it; the
+    // first one, and any the platform refuses, are painted by Qt.
+    if (!blitTried_) {
+        blitTried_ = true;
+        blit_.attach(this);
+    }
+    return blit_.attached() && blit_.put(image_, frame.topLeft());
 }
 
 void ClipPlayer::advance() {

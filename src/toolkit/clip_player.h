@@ -4,13 +4,16 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "toolkit/window_blit.h"
+
 #include <memory>
 #include <vector>
 
 // Plays an AVI clip in a loop, centred on the window's background: at its own size when it fits
 // the player, else scaled down to fit. Each frame is decoded when it is shown; the decoded frames
 // are kept for the next loops only when all of them fit in a small budget, so a long or large
-// clip costs no more memory than a short one.
+// clip costs no more memory than a short one. On X11 the frames after the first go straight to
+// the window (WindowBlit).
 namespace lunoris {
 
 class AviClip;
@@ -54,6 +57,7 @@ private:
     bool showFrame(int index);
     void setImage(const QImage& image);
     void advance();
+    bool putDirect(const QRect& frame);
 
     std::unique_ptr<AviClip> clip_;
     QSize box_;
@@ -61,6 +65,8 @@ private:
     QImage image_;
     int current_ = 0;
     QTimer timer_;
+    WindowBlit blit_;
+    bool blitTried_ = false;
 };
 
 }  // namespace lunoris

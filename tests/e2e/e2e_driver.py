@@ -301,6 +301,19 @@ class Session:
         return tuple(int(values[k]) for k in ("Absolute upper-left X", "Absolute upper-left Y",
                                               "Width", "Height"))
 
+    def popup_over(self, box, main):
+        """The screen box of a visible window of the program other than main (a menu, say)
+        that overlaps box (left, top, right, bottom), or None."""
+        found = (self.x("xdotool", "search", "--onlyvisible", "--pid", str(self.program.pid))
+                 or b"").split()
+        for wid in found:
+            if wid.decode() == main:
+                continue
+            x, y, w, h = self.geometry(wid.decode())
+            if x < box[2] and box[0] < x + w and y < box[3] and box[1] < y + h:
+                return (x, y, x + w, y + h)
+        return None
+
     def frame(self, wid):
         """The window manager's frame around the window: x, y, width, height."""
         tree = (self.x("xwininfo", "-children", "-id", wid) or b"").decode()
@@ -739,6 +752,31 @@ def title_clip_plays():
         steps = [(b - a) % len(frames) for a, b in zip(seen, seen[1:])]
         require(all(step < len(frames) // 2 for step in steps),
                 f"the frames do not follow each other in order: {seen}")
+
+        # The frames go straight to the window: a menu dropped over the corner must stay as it
+        # is drawn while the clip plays beneath it, and the corner must play again once it closes.
+        s.click(left + 20, top + 8)  # the first menu of the bar
+        popup = poll("the menu over the clip", lambda: s.popup_over(
+            (left + x, top + y, left + x + width, top + y + height), main))
+        cover = (max(popup[0], left + x), max(popup[1], top + y),
+                 min(popup[2], left + x + width), min(popup[3], top + y + height))
+        log(f"the menu covers {cover} of the clip")
+        time.sleep(0.3)
+        before = s.grab(cover)
+        time.sleep(0.5)  # seven frames
+        after = s.grab(cover)
+        if shots_folder:
+            s.grab(box).save(Path(shots_folder) / "corner_under_menu.png")
+        require(before.tobytes() == after.tobytes(), "the clip painted over the open menu")
+        s.keys("Escape")
+        poll("the menu to close", lambda: s.popup_over(cover, main) is None)
+        again = poll("the clip in the corner again",
+                     lambda: frame_at(s.grab(box), x, y) is not None and frame_at(s.grab(box), x, y))
+        time.sleep(0.3)
+        later = frame_at(s.grab(box), x, y)
+        require(later is not None and later != again,
+                f"after the menu the corner shows frames {again} and then {later}")
+
         s.focus(main)
         s.keys("Escape")
         require_equal(s.wait_exit(), 0, "the exit status")
