@@ -13,7 +13,6 @@ Usage: e2e_driver.py SCENARIO   (LUNORIS_BINARY, LUNORIS_SOURCE_DIR name the pro
 source tree; without them the default build folder of the tree is used.)
 """
 
-import io
 import os
 import select
 import shutil
@@ -670,19 +669,27 @@ def calendar_popup():
 
 
 def clip_frames(path):
-    """The frames of a Motion-JPEG AVI clip (its 00dc chunks), decoded with libjpeg by Pillow."""
+    """The frames of the shipped AVI clip, uncompressed 24-bit (rows bottom-up, blue, green,
+    red), read here independently of the program's reader."""
     from PIL import Image
     data = path.read_bytes()
     frames = []
+    header = {}
 
     def walk(start, end):
         pos = start
         while pos + 8 <= end:
             fourcc, size = data[pos:pos + 4], struct.unpack("<I", data[pos + 4:pos + 8])[0]
+            body = data[pos + 8:pos + 8 + size]
             if fourcc == b"LIST":
                 walk(pos + 12, pos + 8 + size)
-            elif fourcc == b"00dc":
-                frames.append(Image.open(io.BytesIO(data[pos + 8:pos + 8 + size])).convert("RGB"))
+            elif fourcc == b"strf" and not header:
+                width, height, _, bits, compression = struct.unpack("<iiHHI", body[4:20])
+                require((bits, compression) == (24, 0), "the clip is not uncompressed 24-bit")
+                header.update(width=width, height=height)
+            elif fourcc == b"00db":
+                frames.append(Image.frombytes("RGB", (header["width"], header["height"]), body,
+                                              "raw", "BGR", 0, -1))
             pos += 8 + size + (size & 1)
 
     walk(12, len(data))
@@ -691,7 +698,7 @@ def clip_frames(path):
 
 def title_clip_plays():
     """Under openbox, the corner of the window plays the shipped clip: screenshots taken one
-    after another show its frames, exactly as libjpeg decodes them, moving on in order."""
+    after another show its frames, exactly, moving on in order."""
     import numpy
     frames = clip_frames(SOURCE_DIR / "data/Divezuro.avi")
     require(len(frames) > 3, f"the clip has {len(frames)} frames")
@@ -709,8 +716,7 @@ def title_clip_plays():
             return None
         worst = numpy.abs(pictures - region).reshape(len(frames), -1).max(axis=1)
         best = int(worst.argmin())
-        # The same libjpeg decodes the frames here and in the program.
-        return best if worst[best] <= 2 else None
+        return best if worst[best] == 0 else None
 
     with Session(LEAP_DAY) as s:
         main = s.wait_main_window()
@@ -729,7 +735,7 @@ def title_clip_plays():
             for y in range(0, shot.shape[0] - height + 1):
                 for x in range(0, 12):
                     row = shot[y + middle, x:x + width]
-                    if numpy.abs(rows - row).reshape(len(frames), -1).max(axis=1).min() > 2:
+                    if numpy.abs(rows - row).reshape(len(frames), -1).max(axis=1).min() > 0:
                         continue
                     if frame_in(shot[y:y + height, x:x + width]) is not None:
                         return x, y
