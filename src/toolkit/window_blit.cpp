@@ -56,8 +56,8 @@ bool takesRgb32(xcb_connection_t* c, xcb_visualid_t visual, std::uint8_t depth) 
 }
 
 // Whether the whole of `area` (in the widget's coordinates) shows in its window: no child of the
-// widget and no widget stacked above it or above one of its parents lies over it, and no parent
-// cuts it off. The X window of the top-level widget knows nothing of these.
+// widget and no widget stacked above it or above one of its parents lies over it, no parent cuts
+// it off, and it lies in the top-level widget's own X window, which knows nothing of the rest.
 bool showsWhole(const QWidget* widget, QRect area) {
     for (const QObject* child : widget->children()) {
         const auto* w = qobject_cast<const QWidget*>(child);
@@ -65,6 +65,8 @@ bool showsWhole(const QWidget* widget, QRect area) {
             return false;
     }
     for (const QWidget* w = widget; !w->isWindow(); w = w->parentWidget()) {
+        if (w->internalWinId())  // a native child window of its own would cover the picture
+            return false;
         const QWidget* parent = w->parentWidget();
         area.translate(w->pos());
         if (!parent->rect().contains(area))
@@ -150,9 +152,15 @@ bool WindowBlit::put(const QImage& image, QPoint at) {
         image.bytesPerLine() != image.width() * 4 || widget_->devicePixelRatio() != 1)
         return false;
     QWidget* top = widget_->window();
-    const QWindow* handle = top->windowHandle();
+    QWindow* handle = top->windowHandle();
     if (!handle || !handle->isExposed())
         return false;
+    if (handle != handle_) {  // the widget's window was made anew
+        if (handle_)
+            handle_->removeEventFilter(this);
+        handle_ = handle;
+        handle_->installEventFilter(this);
+    }
     if (!widget_->rect().contains(QRect(at, image.size())) ||
         !showsWhole(widget_, QRect(at, image.size())))
         return false;

@@ -98,6 +98,7 @@ private slots:
         QTest::addColumn<QString>("obstacle");
         QTest::newRow("a widget over part of it") << "sibling";
         QTest::newRow("the player past the window's edge") << "edge";
+        QTest::newRow("the player in a native window of its own") << "native";
         QTest::newRow("the player hidden") << "hidden";
         QTest::newRow("the window hidden") << "window hidden";
         QTest::newRow("a picture with alpha") << "alpha";
@@ -115,6 +116,8 @@ private slots:
             label->raise();
         } else if (obstacle == "edge") {
             player_->move(window_->width() - 100, kPlayerAt.y());
+        } else if (obstacle == "native") {
+            player_->winId();
         } else if (obstacle == "hidden") {
             player_->hide();
         } else if (obstacle == "window hidden") {
