@@ -120,6 +120,7 @@ void WindowBlit::detach() {
     handle_ = nullptr;
     gc_ = 0;
     window_ = 0;
+    refused_ = 0;
     widget_ = nullptr;
     connection_ = nullptr;
 }
@@ -166,8 +167,12 @@ bool WindowBlit::put(const QImage& image, QPoint at) {
         return false;
     // A window made anew (Qt may recreate it) is checked again.
     const WId id = top->internalWinId();
-    if (id == 0 || (id != window_ && !checkWindow(id)))
+    if (id == 0 || id == refused_)
         return false;
+    if (id != window_ && !checkWindow(id)) {
+        refused_ = id;
+        return false;
+    }
     xcb_connection_t* c = connection_;
     const auto bytes = static_cast<std::uint32_t>(image.sizeInBytes());
     // The request's header is six words; larger requests need the big-requests extension.

@@ -13,8 +13,8 @@ struct xcb_connection_t;
 
 // Puts a picture straight into the X11 window that holds a widget, past Qt's repaint and backing
 // store. A clip's frame shown through Qt costs a repaint pass, a flush and several wake-ups of
-// the event loop; put this way it costs one request. The backing store keeps the last frame Qt
-// painted, so an expose shows that one until the next frame is put.
+// the event loop; put this way it costs one request. Qt answers an expose from its backing store,
+// which holds the last picture Qt painted, so on an expose the widget is painted by Qt again.
 namespace lunoris {
 
 class WindowBlit : public QObject {
@@ -44,6 +44,7 @@ private:
     QWidget* widget_ = nullptr;
     QPointer<QWindow> handle_;
     std::uintptr_t window_ = 0;
+    std::uintptr_t refused_ = 0;  // a window whose pixels are not RGB32, not asked again
     std::uint32_t gc_ = 0;
     std::uint8_t depth_ = 0;
 };
