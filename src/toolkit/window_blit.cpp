@@ -98,9 +98,6 @@ bool WindowBlit::attach(QWidget* widget) {
         detach();
         return false;
     }
-    handle_ = widget->window()->windowHandle();
-    if (handle_)
-        handle_->installEventFilter(this);
     return true;
 }
 
@@ -156,14 +153,14 @@ bool WindowBlit::put(const QImage& image, QPoint at) {
     QWindow* handle = top->windowHandle();
     if (!handle || !handle->isExposed())
         return false;
-    if (handle != handle_) {  // the widget's window was made anew
+    if (handle != handle_) {  // the first picture, or the widget's window was made anew
         if (handle_)
             handle_->removeEventFilter(this);
         handle_ = handle;
         handle_->installEventFilter(this);
     }
-    if (!widget_->rect().contains(QRect(at, image.size())) ||
-        !showsWhole(widget_, QRect(at, image.size())))
+    const QRect area(at, image.size());
+    if (!widget_->rect().contains(area) || !showsWhole(widget_, area))
         return false;
     // A window made anew (Qt may recreate it) is checked again.
     const WId id = top->internalWinId();

@@ -776,8 +776,11 @@ def title_clip_plays():
         require(before.tobytes() == after.tobytes(), "the clip painted over the open menu")
         s.keys("Escape")
         poll("the menu to close", lambda: s.popup_over(cover, main) is None)
-        again = poll("the clip in the corner again",
-                     lambda: frame_at(s.grab(box), x, y) is not None and frame_at(s.grab(box), x, y))
+        def shown():
+            """The frame in the corner as a one-element list (frame 0 counts), or None."""
+            index = frame_at(s.grab(box), x, y)
+            return None if index is None else [index]
+        again = poll("the clip in the corner again", shown)[0]
         time.sleep(0.3)
         later = frame_at(s.grab(box), x, y)
         require(later is not None and later != again,
