@@ -93,20 +93,52 @@ int readToEnd(int fd, QByteArray& bytes, qint64 limit, bool& tooLarge) {
     }
 }
 
-QByteArray readTextFile(const QString& relative) {
-    int fd = ::open(QFile::encodeName(relative).constData(), O_RDONLY | O_CLOEXEC);
+int openRegularFile(const QByteArray& path, int flags) {
+    // Non-blocking: opening a FIFO would otherwise wait for a writer.
+    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | flags);
+    if (fd < 0)
+        return -1;
+    struct stat st;
+    int err = 0;
+    if (::fstat(fd, &st) != 0)
+        err = errno;
+    else if (!S_ISREG(st.st_mode))
+        err = S_ISDIR(st.st_mode) ? EISDIR : EACCES;
+    if (err == 0)
+        return fd;
+    ::close(fd);
+    errno = err;
+    return -1;
+}
+
+namespace {
+
+FileIdentity identityOf(int fd) {
+    struct stat st;
+    if (::fstat(fd, &st) != 0)
+        return {};
+    return {quint64(st.st_dev), quint64(st.st_ino)};
+}
+
+}  // namespace
+
+QByteArray readTextFile(const QString& relative, const FileIdentity* expected) {
+    const int flags = expected ? O_NOFOLLOW : 0;
+    int fd = openRegularFile(QFile::encodeName(relative), flags);
     QString full;
     if (fd < 0) {
         // Another letter case, or missing: match the names, and name the full path if it fails.
         full = resolvePath(relative);
-        fd = ::open(QFile::encodeName(full).constData(), O_RDONLY | O_CLOEXEC);
+        fd = openRegularFile(QFile::encodeName(full), flags);
         if (fd < 0)
             throw CannotOpenError(full, errno);
     }
     const auto fullPath = [&] { return full.isEmpty() ? resolvePath(relative) : full; };
+    if (expected && identityOf(fd) != *expected) {
+        ::close(fd);
+        throw CannotOpenError(fullPath(), ENOENT);  // ours is gone; this one is someone else's
+    }
 
-    // No fstat first: reading a folder fails with EISDIR and reading stops at the capacity, and
-    // a date change reads several files.
     QByteArray bytes;
     bool tooLarge = false;
     const int err = readToEnd(fd, bytes, kTextCapacity, tooLarge);
@@ -123,10 +155,19 @@ QByteArray readTextFile(const QString& relative) {
 }
 
 OutputFile::OutputFile(const QString& path) {
-    fd_ =
-        ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st;
+    if (::lstat(name.constData(), &st) == 0) {
+        // A link goes, whatever it leads to; a file is ours to replace; anything else stays.
+        if (!S_ISLNK(st.st_mode) && !S_ISREG(st.st_mode))
+            throw InOutError::fromErrno(S_ISDIR(st.st_mode) ? EISDIR : EACCES, true);
+        if (::unlink(name.constData()) != 0 && errno != ENOENT)
+            throw InOutError::fromErrno(errno, true);
+    }
+    fd_ = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd_ < 0)
         throw InOutError::fromErrno(errno, true);
+    identity_ = identityOf(fd_);
 }
 
 OutputFile::~OutputFile() {
@@ -193,6 +234,47 @@ void removeLeftovers(const QByteArray& dir, const QByteArray& name) {
 
 }  // namespace
 
+namespace {
+
+// Writes bytes over the file's old ones and then cuts it to their length. Room for a longer
+// content is reserved before anything is written, so a full disk leaves the old content whole.
+void writeInPlace(const QByteArray& target, const QByteArray& bytes) {
+    // The links were followed already: one put in the file's place now is not.
+    const int fd = ::open(target.constData(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        throw InOutError::fromErrno(errno, true);
+    struct stat st;
+    int err = ::fstat(fd, &st) != 0 ? errno : S_ISREG(st.st_mode) ? 0 : EACCES;
+    if (err == 0 && bytes.size() > st.st_size) {
+        err = ::posix_fallocate(fd, 0, bytes.size());
+        if (err == EOPNOTSUPP || err == EINVAL)
+            err = 0;   // a file system that reserves nothing; the write itself will tell
+        if (err != 0)  // back to the old size; the old bytes were not touched
+            static_cast<void>(::ftruncate(fd, st.st_size) == 0);
+    }
+    if (err == 0) {
+        const char* data = bytes.constData();
+        qsizetype done = 0;
+        while (done < bytes.size() && err == 0) {
+            const ssize_t n = ::pwrite(fd, data + done, bytes.size() - done, done);
+            if (n >= 0)
+                done += n;
+            else if (errno != EINTR)
+                err = errno;
+        }
+    }
+    if (err == 0 && ::ftruncate(fd, bytes.size()) != 0)
+        err = errno;
+    if (err == 0 && ::fsync(fd) != 0 && errno != EINVAL)
+        err = errno;
+    if (::close(fd) != 0 && err == 0)
+        err = errno;
+    if (err != 0)
+        throw InOutError::fromErrno(err, false);
+}
+
+}  // namespace
+
 void replaceFile(const QString& fullPath, const QByteArray& bytes) {
     const QByteArray target = followLinks(QFile::encodeName(fullPath));
     const qsizetype slash = target.lastIndexOf('/');
@@ -201,8 +283,11 @@ void replaceFile(const QString& fullPath, const QByteArray& bytes) {
 
     struct stat old;
     const bool existed = ::stat(target.constData(), &old) == 0;
+    // Only a file is replaced: a folder, a FIFO or a device in its place is not ours.
+    if (existed && !S_ISREG(old.st_mode))
+        throw InOutError::fromErrno(S_ISDIR(old.st_mode) ? EISDIR : EACCES, true);
     // A file the user made read-only stays as it is, as a write into it would leave it.
-    if (existed && S_ISREG(old.st_mode) && ::access(target.constData(), W_OK) != 0)
+    if (existed && ::access(target.constData(), W_OK) != 0)
         throw InOutError::fromErrno(errno, true);
     removeLeftovers(dir, name);
 
@@ -216,22 +301,19 @@ void replaceFile(const QString& fullPath, const QByteArray& bytes) {
         if (fd >= 0 || (errno == EEXIST && attempt < 100))
             continue;
         // A folder that takes no new file (a shared installation whose settings file the user
-        // may write): write the file in place, as a save without the temporary file does.
-        if (existed && (errno == EACCES || errno == EPERM)) {
-            OutputFile file(QFile::decodeName(target));
-            file.write(bytes);
-            file.close();
-            return;
-        }
+        // may write): the file is written in place.
+        if (existed && (errno == EACCES || errno == EPERM))
+            return writeInPlace(target, bytes);
         throw InOutError::fromErrno(errno, true);
     }
-    if (existed) {
-        // The file keeps its mode, and its owner where the process may set it; else it becomes
-        // ours, as a file we create does.
-        ::fchmod(fd, old.st_mode & 07777);
-        const bool owned = ::fchown(fd, old.st_uid, old.st_gid) == 0 ||
-                           ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) == 0;
-        Q_UNUSED(owned);
+    // The new file takes the old one's mode, owner and group. Where it cannot (another user's
+    // file in a shared folder, a file system without modes) the old file is written in place
+    // instead, so that it stays theirs and no more open than it was.
+    if (existed &&
+        (::fchmod(fd, old.st_mode & 07777) != 0 || ::fchown(fd, old.st_uid, old.st_gid) != 0)) {
+        ::close(fd);
+        ::unlink(temp.constData());
+        return writeInPlace(target, bytes);
     }
     int err = writeAll(fd, bytes);
     if (err == 0 && ::fsync(fd) != 0 && errno != EINVAL)

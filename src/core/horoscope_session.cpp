@@ -75,8 +75,10 @@ QString HoroscopeSession::combinedReport() {
     }
     report.close();
 
-    const QString text = fromCp1251(readTextFile(kReportFile));  // ours, so Windows-1251
-    ::unlink(QFile::encodeName(kReportFile).constData());        // a file that stays harms nobody
+    // The file just written and no other, so Windows-1251.
+    const FileIdentity written = report.identity();
+    const QString text = fromCp1251(readTextFile(kReportFile, &written));
+    ::unlink(QFile::encodeName(kReportFile).constData());  // a file that stays harms nobody
     guards_.fill(0);
     return text;
 }

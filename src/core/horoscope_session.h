@@ -36,8 +36,9 @@ public:
 
     // The combined report, in the view.
     void showCombinedReport();
-    // The combined report's text, built through the report file "horoscope.Dat": written, read
-    // back and deleted; the guards are cleared at its end. A report that fails part-way leaves
+    // The combined report's text, built through the report file "horoscope.Dat": made new (what
+    // had the name is removed, never written through), written, read back and deleted; the
+    // guards are cleared at its end. A report that fails part-way leaves
     // the file with the blocks written before the failure, and the guards as they were.
     QString combinedReport();
 

@@ -6,8 +6,6 @@
 
 #include <QFile>
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
 #include <limits>
@@ -119,17 +117,12 @@ private:
     int error_ = 0;
 };
 
-bool readFile(const QString& fullPath, QByteArray& bytes, int& err) {
-    const int fd = ::open(QFile::encodeName(fullPath).constData(), O_RDONLY | O_CLOEXEC);
+// Reads the file whole; false when it cannot be opened. tooLarge is set past kSettingsCapacity.
+bool readFile(const QString& fullPath, QByteArray& bytes, int& err, bool& tooLarge) {
+    const int fd = openRegularFile(QFile::encodeName(fullPath));
     if (fd < 0)
         return false;
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        ::close(fd);
-        return false;
-    }
-    bool tooLarge = false;  // no limit: a settings file of any size is read
-    err = readToEnd(fd, bytes, std::numeric_limits<qint64>::max(), tooLarge);
+    err = readToEnd(fd, bytes, kSettingsCapacity, tooLarge);
     if (::close(fd) != 0 && err == 0)
         err = errno;
     return true;
@@ -160,17 +153,20 @@ void LoadSettings(Preferences& prefs) {
     QString path = resolvePath(kSettingsPath);
     QByteArray bytes;
     int err = 0;
-    if (!readFile(path, bytes, err)) {
+    bool tooLarge = false;
+    if (!readFile(path, bytes, err, tooLarge)) {
         prefs = Preferences::defaults();
         replaceFile(path, formatSettings(prefs));
         // Read what was just written; a file that still cannot be read keeps the defaults
         // instead of being created again and again.
         path = resolvePath(kSettingsPath);
-        if (!readFile(path, bytes, err))
+        if (!readFile(path, bytes, err, tooLarge))
             return;
     }
     if (err != 0)
         throw InOutError::fromErrno(err, false);
+    if (tooLarge)
+        throw InOutError(InOutError::InvalidNumericInput);
     if (const int code = parseSettings(bytes, prefs))
         throw InOutError(code);
 }

@@ -33,6 +33,10 @@ struct Preferences {
 // The settings file, relative to the current directory.
 extern const QString kSettingsPath;
 
+// The largest settings file read, far above any real one (about 80 bytes); a larger file is
+// damaged.
+constexpr qint64 kSettingsCapacity = 64 * 1024;
+
 QByteArray formatSettings(const Preferences& prefs);
 
 // Reads the file's bytes into prefs. Returns the I/O code of the first damaged number that line 1
@@ -41,7 +45,8 @@ QByteArray formatSettings(const Preferences& prefs);
 int parseSettings(const QByteArray& bytes, Preferences& prefs);
 
 // Reads the settings file into prefs; creates it with the defaults first when it cannot be opened.
-// Throws InOutError.
+// Anything but a file where it belongs cannot be opened; a file larger than kSettingsCapacity is
+// damaged (InvalidNumericInput) and leaves prefs as they were. Throws InOutError.
 void LoadSettings(Preferences& prefs);
 
 // Replaces the settings file by one written from prefs. A failed save leaves the previous file

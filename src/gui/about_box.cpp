@@ -48,39 +48,39 @@ AboutBox::AboutBox(QWidget* parent) : QDialog(parent) {
         openCentred(this, [parent] { return frameOnScreen(parent->window()); });
     setFont(fontWithHeight(QStringLiteral("MS Sans Serif"), 13));
 
-    Memo1 = new QTextEdit(this);
-    Memo1->setObjectName(QStringLiteral("Memo1"));
-    Memo1->setGeometry(1, 0, 440, 289);
-    Memo1->setReadOnly(true);
-    Memo1->setFocusPolicy(Qt::NoFocus);
-    Memo1->setTextInteractionFlags(Qt::NoTextInteraction);
-    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    Memo1->setLineWrapMode(QTextEdit::WidgetWidth);
-    Memo1->setFont(fontWithHeight(QStringLiteral("Arial"), 13, true));
-    QPalette palette = Memo1->palette();
+    creditText_ = new QTextEdit(this);
+    creditText_->setObjectName(QStringLiteral("Memo1"));
+    creditText_->setGeometry(1, 0, 440, 289);
+    creditText_->setReadOnly(true);
+    creditText_->setFocusPolicy(Qt::NoFocus);
+    creditText_->setTextInteractionFlags(Qt::NoTextInteraction);
+    creditText_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    creditText_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    creditText_->setLineWrapMode(QTextEdit::WidgetWidth);
+    creditText_->setFont(fontWithHeight(QStringLiteral("Arial"), 13, true));
+    QPalette palette = creditText_->palette();
     palette.setColor(QPalette::Base, QColor(0x80, 0x00, 0x00));
     palette.setColor(QPalette::Text, QColor(0x00, 0xFF, 0x00));
-    Memo1->setPalette(palette);
-    Memo1->setPlainText(textLines().join(QLatin1Char('\n')));
-    QTextCursor cursor(Memo1->document());
+    creditText_->setPalette(palette);
+    creditText_->setPlainText(textLines().join(QLatin1Char('\n')));
+    QTextCursor cursor(creditText_->document());
     cursor.select(QTextCursor::Document);
     QTextBlockFormat centred;
     centred.setAlignment(Qt::AlignHCenter);
     cursor.mergeBlockFormat(centred);
 
-    Image1 = new Picture(QStringLiteral(":/assets/about.jpg"), Picture::Fit, this);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setGeometry(440, 0, 122, 169);
+    picture_ = new Picture(QStringLiteral(":/assets/about.jpg"), Picture::Fit, this);
+    picture_->setObjectName(QStringLiteral("Image1"));
+    picture_->setGeometry(440, 0, 122, 169);
 
-    Button1 = new QPushButton(QStringLiteral("Закрыть"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setGeometry(444, 261, 119, 28);
-    Button1->setFont(fontWithHeight(QStringLiteral("MS Sans Serif"), 13, true));
-    Button1->setCursor(Qt::PointingHandCursor);
-    Button1->setDefault(true);
-    Button1->setFocus();
-    connect(Button1, &QPushButton::clicked, this, &AboutBox::Button1Click);
+    closeButton_ = new QPushButton(QStringLiteral("Закрыть"), this);
+    closeButton_->setObjectName(QStringLiteral("Button1"));
+    closeButton_->setGeometry(444, 261, 119, 28);
+    closeButton_->setFont(fontWithHeight(QStringLiteral("MS Sans Serif"), 13, true));
+    closeButton_->setCursor(Qt::PointingHandCursor);
+    closeButton_->setDefault(true);
+    closeButton_->setFocus();
+    connect(closeButton_, &QPushButton::clicked, this, &QDialog::accept);  // Button1Click
 }
 
 void AboutBox::paintEvent(QPaintEvent*) {
@@ -88,10 +88,6 @@ void AboutBox::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setPen(palette().color(QPalette::Shadow));
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
-}
-
-void AboutBox::Button1Click() {
-    accept();
 }
 
 void AboutBox::keyPressEvent(QKeyEvent* event) {

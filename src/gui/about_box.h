@@ -19,15 +19,14 @@ public:
     // The seventeen lines of the text.
     static QStringList textLines();
 
-    void Button1Click();
-
-    QTextEdit* Memo1;
-    Picture* Image1;
-    QPushButton* Button1;
-
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    QTextEdit* creditText_;
+    Picture* picture_;
+    QPushButton* closeButton_;
 };
 
 }  // namespace lunoris

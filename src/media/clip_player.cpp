@@ -11,6 +11,8 @@
 
 #include <algorithm>
 
+#include <unistd.h>
+
 namespace lunoris {
 
 ClipPlayer::ClipPlayer(QWidget* parent) : QWidget(parent) {
@@ -22,9 +24,15 @@ ClipPlayer::~ClipPlayer() = default;
 
 bool ClipPlayer::open(const QString& relativePath) {
     close();
-    auto file = std::make_unique<QFile>(resolvePath(relativePath));
-    if (!file->open(QIODevice::ReadOnly))
+    // A FIFO or a device named like the clip is no clip: refused before it could block.
+    const int fd = openRegularFile(QFile::encodeName(resolvePath(relativePath)));
+    if (fd < 0)
         return false;
+    auto file = std::make_unique<QFile>();
+    if (!file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
     auto clip = std::make_unique<AviClip>();
     QImage first;
     if (!clip->open(std::move(file)) || !clip->decode(0, size(), first))

@@ -20,26 +20,29 @@ private slots:
 
     void content() {
         AboutBox box;
+        const auto* credit = control<QTextEdit>(box, "Memo1");
+        auto* picture = control<Picture>(box, "Image1");
+        const auto* closeButton = control<QPushButton>(box, "Button1");
         QCOMPARE(box.windowTitle(), QStringLiteral("О создателе"));
         QCOMPARE(box.size(), QSize(563, 290));
-        QCOMPARE(box.Memo1->geometry(), QRect(1, 0, 440, 289));
-        QCOMPARE(box.Image1->geometry(), QRect(440, 0, 122, 169));
-        QCOMPARE(box.Button1->geometry(), QRect(444, 261, 119, 28));
-        QCOMPARE(box.Button1->text(), QStringLiteral("Закрыть"));
+        QCOMPARE(credit->geometry(), QRect(1, 0, 440, 289));
+        QCOMPARE(picture->geometry(), QRect(440, 0, 122, 169));
+        QCOMPARE(closeButton->geometry(), QRect(444, 261, 119, 28));
+        QCOMPARE(closeButton->text(), QStringLiteral("Закрыть"));
         QVERIFY(!(box.windowFlags() & Qt::WindowCloseButtonHint));
         QVERIFY(!(box.windowFlags() & Qt::WindowSystemMenuHint));
         // No title bar asked for: a window manager that draws one draws its buttons on it.
         QVERIFY(box.windowFlags() & Qt::CustomizeWindowHint);
         QVERIFY(!(box.windowFlags() & (Qt::WindowTitleHint | Qt::WindowMinMaxButtonsHint)));
-        QVERIFY(box.Memo1->isReadOnly());
-        QCOMPARE(box.Memo1->focusPolicy(), Qt::NoFocus);
-        QCOMPARE(box.Memo1->palette().color(QPalette::Base), QColor(0x80, 0, 0));
-        QCOMPARE(box.Memo1->palette().color(QPalette::Text), QColor(0, 0xFF, 0));
-        QVERIFY(box.Memo1->font().bold());
+        QVERIFY(credit->isReadOnly());
+        QCOMPARE(credit->focusPolicy(), Qt::NoFocus);
+        QCOMPARE(credit->palette().color(QPalette::Base), QColor(0x80, 0, 0));
+        QCOMPARE(credit->palette().color(QPalette::Text), QColor(0, 0xFF, 0));
+        QVERIFY(credit->font().bold());
 
         const QStringList lines = AboutBox::textLines();
         QCOMPARE(lines.size(), 17);
-        QCOMPARE(box.Memo1->toPlainText(), lines.join(QLatin1Char('\n')));
+        QCOMPARE(credit->toPlainText(), lines.join(QLatin1Char('\n')));
         QVERIFY(lines[0].isEmpty());
         QCOMPARE(lines[2], QString(66, QLatin1Char('-')));
         QCOMPARE(lines[3], QStringLiteral("\"ЛУНОРИС\""));
@@ -55,10 +58,9 @@ private slots:
         QCOMPARE(lines[13], QStringLiteral("использования"));
         QVERIFY(lines[14].isEmpty());
         QVERIFY(lines[15].endsWith(QLatin1Char(' ')));
-        for (QTextBlock block = box.Memo1->document()->begin(); block.isValid();
-             block = block.next())
+        for (QTextBlock block = credit->document()->begin(); block.isValid(); block = block.next())
             QCOMPARE(block.blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
-        QVERIFY(!box.Image1->image().isNull());
+        QVERIFY(!picture->image().isNull());
     }
 
     // The box opens modally from the help menu; Enter or Space closes it, Esc does not.
@@ -74,6 +76,7 @@ private slots:
         auto started = startWindow();
         MainWindow& f = *started->form;
         AboutBox box(&f);
+        auto* closeButton = control<QPushButton>(box, "Button1");
         f.setAboutBox(&box);
         f.show();
         QVERIFY(QTest::qWaitForWindowActive(&f));
@@ -87,12 +90,12 @@ private slots:
                 active = QTest::qWaitFor([&] { return QApplication::activeWindow() == &box; });
                 // Centred over the main window, every time.
                 offCentre = box.frameGeometry().center() - f.frameGeometry().center();
-                focused = box.Button1->hasFocus();
+                focused = closeButton->hasFocus();
                 QTest::keyClick(&box, Qt::Key_Escape);
                 escKept = box.isVisible();
                 // While the box is open, the main window's keys do nothing.
                 QTest::keyClick(&box, Qt::Key_F7);
-                QTest::keyClick(box.Button1, static_cast<Qt::Key>(key));
+                QTest::keyClick(closeButton, static_cast<Qt::Key>(key));
             });
             // A key that goes astray leaves the box open: it is closed after a while, and the
             // test fails at once instead of waiting for its time limit.
@@ -114,7 +117,8 @@ private slots:
             QVERIFY(focused);
             QVERIFY(!box.isVisible());
             QCOMPARE(f.session().marks()[0], 0);
-            QCOMPARE(box.Memo1->toPlainText(), AboutBox::textLines().join(QLatin1Char('\n')));
+            QCOMPARE(control<QTextEdit>(box, "Memo1")->toPlainText(),
+                     AboutBox::textLines().join(QLatin1Char('\n')));
         }
     }
 };

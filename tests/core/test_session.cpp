@@ -12,6 +12,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace lunoris;
 
 namespace {
@@ -109,6 +112,64 @@ private slots:
                  characteristic + block("monkey\r\nsecond line\r\n") + block("linden"));
         QCOMPARE(session.scratchText(), QByteArray("linden"));
         QVERIFY(!reportFileExists());
+    }
+
+    // Whatever has the report file's name is never written through: a link goes and its target
+    // stays as it was; a folder or a FIFO is not ours to replace, and the report says it cannot
+    // make its file.
+    void reportFileIsAlwaysANewFile_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("symbolic link to a file") << "symlink" << QString();
+        QTest::newRow("hard link to a text") << "hardlink" << QString();
+        QTest::newRow("dangling link") << "dangling" << QString();
+        QTest::newRow("link to a folder") << "linkToFolder" << QString();
+        QTest::newRow("folder") << "folder"
+                                << "File access denied";
+        QTest::newRow("fifo") << "fifo"
+                              << "File access denied";
+    }
+    void reportFileIsAlwaysANewFile() {
+        QFETCH(QString, kind);
+        QFETCH(QString, error);
+        QVERIFY(write(QStringLiteral("outside/precious.txt"), "precious\r\n"));
+        HoroscopeSession session;
+        session.setDate(QDate(1980, 3, 14));
+        session.setBoxTicked(J, true);
+        const QByteArray text = read(QStringLiteral("basa/japan/monkey.txt"));
+        if (kind == QLatin1String("symlink"))
+            QCOMPARE(::symlink("outside/precious.txt", "horoscope.Dat"), 0);
+        else if (kind == QLatin1String("hardlink"))
+            QCOMPARE(::link("basa/japan/monkey.txt", "horoscope.Dat"), 0);
+        else if (kind == QLatin1String("dangling"))
+            QCOMPARE(::symlink("outside/made.txt", "horoscope.Dat"), 0);
+        else if (kind == QLatin1String("linkToFolder"))
+            QCOMPARE(::symlink("outside", "horoscope.Dat"), 0);
+        else if (kind == QLatin1String("folder"))
+            QVERIFY(QDir().mkdir(QStringLiteral("horoscope.Dat")));
+        else
+            QCOMPARE(::mkfifo("horoscope.Dat", 0644), 0);
+
+        QString message;
+        try {
+            session.setDate(QDate(1980, 3, 15));
+        } catch (const InOutError& e) {
+            message = e.message();
+        }
+        QCOMPARE(message, error);
+        if (error.isEmpty()) {
+            QVERIFY(viewBytes(session).endsWith(block("japan/monkey.txt\r\n")));
+            QVERIFY(!QFileInfo(QStringLiteral("horoscope.Dat")).isSymLink());
+            QVERIFY(!reportFileExists());
+        } else {
+            QVERIFY(QFileInfo::exists(QStringLiteral("horoscope.Dat")));  // left as it was
+        }
+        QCOMPARE(read(QStringLiteral("outside/precious.txt")), QByteArray("precious\r\n"));
+        QCOMPARE(read(QStringLiteral("basa/japan/monkey.txt")), text);
+        QCOMPARE(
+            QDir(QStringLiteral("outside"))
+                .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+            QStringList{QStringLiteral("precious.txt")});
     }
 
     // The report follows the marks in the systems' order, whatever order they were marked in;

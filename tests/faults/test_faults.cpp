@@ -269,6 +269,62 @@ private slots:
         QCOMPARE(error, QStringLiteral("File access denied."));
         QCOMPARE(readFile(settings), formatSettings(changed));
         QCOMPARE(modeOf(settings), 0404);
+
+        // Another user's file that this one may write, in a folder this one may write: the new
+        // file could not be given its owner, so the old one is written in place and stays theirs.
+        const QString foreign = QDir(dir).filePath(QStringLiteral("../foreign/Save.Bmp"));
+        struct stat before;
+        QCOMPARE(::stat(QFile::encodeName(foreign).constData(), &before), 0);
+        QVERIFY(before.st_uid != ::geteuid());
+        replaceFile(foreign, formatSettings(changed));
+        QCOMPARE(readFile(foreign), formatSettings(changed));
+        struct stat after;
+        QCOMPARE(::stat(QFile::encodeName(foreign).constData(), &after), 0);
+        QCOMPARE(after.st_ino, before.st_ino);
+        QCOMPARE(after.st_uid, before.st_uid);
+        QCOMPARE(modeOf(foreign), 0666);
+        QCOMPARE(QDir(QFileInfo(foreign).path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("Save.Bmp")});
+    }
+
+    // The settings file written in place on a full disk, in a folder that takes no new file: a
+    // content that needs more room than the file has fails with "Disk full." and leaves the old
+    // content readable; one that fits is written and the file cut to its length.
+    void inPlaceSaveOnAFullDisk() {
+        const QString dir = qEnvironmentVariable("LUNORIS_FAULTS_DIR");
+        if (dir.isEmpty() ||
+            qEnvironmentVariable("LUNORIS_FAULTS_MODE") != QLatin1String("tmpfs-user"))
+            QSKIP("run through the faults_in_place_save_full_disk test");
+        if (::geteuid() == 0)
+            QFAIL("must run as an unprivileged user");
+        QDir::setCurrent(dir);
+        QVERIFY(QDir().mkdir(QStringLiteral("basa")));
+        // A whole page of the file system: the old settings, then what a reader ignores.
+        QByteArray old = kDefaultFile;
+        old += QByteArray(4096 - old.size(), 'x');
+        QVERIFY(writeFile(QStringLiteral("basa/Save.Bmp"), old));
+        QCOMPARE(::chmod("basa", 0555), 0);
+        QVERIFY(fillDisk());
+
+        Preferences longer = Preferences::defaults();
+        longer.TextFontName = QString(5000, QLatin1Char('n'));
+        QString error;
+        try {
+            SaveSettings(longer);
+        } catch (const LunorisError& e) {
+            error = errorBoxText(e.message());
+        }
+        QCOMPARE(error, QStringLiteral("Disk full."));
+        QCOMPARE(readFile(QStringLiteral("basa/Save.Bmp")), old);
+        Preferences back, expected;
+        LoadSettings(back);
+        QCOMPARE(parseSettings(kDefaultFile, expected), 0);
+        QCOMPARE(back, expected);
+
+        Preferences shorter = Preferences::defaults();
+        shorter.TextFontSize = 20;
+        SaveSettings(shorter);
+        QCOMPARE(readFile(QStringLiteral("basa/Save.Bmp")), formatSettings(shorter));
     }
 };
 

@@ -10,6 +10,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace lunoris;
 
 namespace {
@@ -222,9 +225,61 @@ private slots:
                                     "No such file or directory")
                          .arg(QDir::currentPath()));
         }
-        QDir().mkpath(QStringLiteral("basa/Druid/oak.txt"));  // a folder where a file should be
-        QVERIFY_THROWS_EXCEPTION(CannotOpenError,
-                                 readTextFile(QStringLiteral("basa/Druid/oak.txt")));
+    }
+
+    // What stands where a text belongs is refused at once: nothing waits for a writer or reads
+    // without end.
+    void onlyFilesAreRead_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("description");
+        QTest::newRow("folder") << "folder"
+                                << "Is a directory";
+        QTest::newRow("fifo") << "fifo"
+                              << "Permission denied";
+        QTest::newRow("link to /dev/zero") << "device"
+                                           << "Permission denied";
+        QTest::newRow("link loop") << "loop"
+                                   << "Too many levels of symbolic links";
+    }
+    void onlyFilesAreRead() {
+        QFETCH(QString, kind);
+        QFETCH(QString, description);
+        QVERIFY(QDir().mkpath(QStringLiteral("basa/Druid")));
+        const QByteArray path = "basa/Druid/oak.txt";
+        ::unlink(path.constData());  // the row before left its own
+        ::rmdir(path.constData());
+        if (kind == QLatin1String("folder"))
+            QVERIFY(QDir().mkpath(QString::fromLatin1(path)));
+        else if (kind == QLatin1String("fifo"))
+            QCOMPARE(::mkfifo(path.constData(), 0644), 0);
+        else if (kind == QLatin1String("device"))
+            QCOMPARE(::symlink("/dev/zero", path.constData()), 0);
+        else
+            QCOMPARE(::symlink("oak.txt", path.constData()), 0);
+        try {
+            readTextFile(QString::fromLatin1(path));
+            QFAIL("no error");
+        } catch (const CannotOpenError& error) {
+            QCOMPARE(error.message(),
+                     QStringLiteral("Cannot open file \"%1/basa/Druid/oak.txt\". %2")
+                         .arg(QDir::currentPath(), description));
+        }
+    }
+
+    // The report's read-back takes only the file it wrote.
+    void readBackOfOneFile() {
+        QVERIFY(write(QStringLiteral("mine.txt"), "mine\n"));
+        QVERIFY(write(QStringLiteral("other.txt"), "other\n"));
+        QCOMPARE(::symlink("mine.txt", "link.txt"), 0);
+        const auto identity = [](const char* path) {
+            struct stat st;
+            ::stat(path, &st);
+            return FileIdentity{quint64(st.st_dev), quint64(st.st_ino)};
+        };
+        const FileIdentity mine = identity("mine.txt");
+        QCOMPARE(readTextFile(QStringLiteral("mine.txt"), &mine), QByteArray("mine\r\n"));
+        QVERIFY_THROWS_EXCEPTION(CannotOpenError, readTextFile(QStringLiteral("other.txt"), &mine));
+        QVERIFY_THROWS_EXCEPTION(CannotOpenError, readTextFile(QStringLiteral("link.txt"), &mine));
     }
 
     void capacity() {

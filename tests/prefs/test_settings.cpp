@@ -198,6 +198,65 @@ private slots:
         QCOMPARE(read(QStringLiteral("basa/Save.Bmp")), kDefaultFile);
     }
 
+    // A folder, a FIFO or a device where the file belongs cannot be opened, and is not replaced:
+    // the start keeps the defaults and says the file cannot be made; nothing waits or reads on.
+    void onlyAFileIsTheSettingsFile_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("folder") << "folder";
+        QTest::newRow("fifo") << "fifo";
+        QTest::newRow("link to /dev/zero") << "device";
+    }
+    void onlyAFileIsTheSettingsFile() {
+        QFETCH(QString, kind);
+        QVERIFY(QDir().mkpath(QStringLiteral("basa")));
+        const char* path = "basa/Save.Bmp";
+        if (kind == QLatin1String("folder"))
+            QVERIFY(QDir().mkpath(QString::fromLatin1(path)));
+        else if (kind == QLatin1String("fifo"))
+            QCOMPARE(::mkfifo(path, 0644), 0);
+        else
+            QCOMPARE(::symlink("/dev/zero", path), 0);
+        struct stat before;
+        QCOMPARE(::lstat(path, &before), 0);
+
+        Preferences prefs;
+        QCOMPARE(errorOf([&] { LoadSettings(prefs); }), QStringLiteral("File access denied."));
+        QCOMPARE(prefs, Preferences::defaults());
+        QCOMPARE(errorOf([&] { SaveSettings(prefs); }), QStringLiteral("File access denied."));
+        struct stat after;
+        QCOMPARE(::lstat(path, &after), 0);
+        QCOMPARE(after.st_ino, before.st_ino);
+        QCOMPARE(after.st_mode, before.st_mode);
+        QCOMPARE(
+            QDir(QStringLiteral("basa"))
+                .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+            QStringList{QStringLiteral("Save.Bmp")});
+    }
+
+    // A file larger than any settings file is damaged: it is not read on, the preferences keep
+    // their start values, and the close writes them over it.
+    void settingsFileHasACapacity() {
+        QByteArray full = kDefaultFile;
+        full += QByteArray(kSettingsCapacity - full.size(), 'x');  // ignored after line 2
+        QVERIFY(write(QStringLiteral("basa/Save.Bmp"), full));
+        Preferences prefs, expected;
+        QCOMPARE(errorOf([&] { LoadSettings(prefs); }), QString());
+        QCOMPARE(parseSettings(kDefaultFile, expected), 0);
+        QCOMPARE(prefs, expected);
+
+        QVERIFY(write(QStringLiteral("basa/Save.Bmp"), full + 'x'));
+        Preferences start;
+        QCOMPARE(errorOf([&] { LoadSettings(start); }), QStringLiteral("Invalid numeric input."));
+        QCOMPARE(start, Preferences());
+
+        // A sparse gigabyte of NULs: refused after the first 64 KiB.
+        QCOMPARE(::truncate("basa/Save.Bmp", qint64(1) << 30), 0);
+        QCOMPARE(errorOf([&] { LoadSettings(start); }), QStringLiteral("Invalid numeric input."));
+        QCOMPARE(start, Preferences());
+        SaveSettings(start);
+        QCOMPARE(read(QStringLiteral("basa/Save.Bmp")), formatSettings(start));
+    }
+
     void saveReplacesTheWholeFile() {
         QVERIFY(write(QStringLiteral("basa/Save.Bmp"), QByteArray(500, 'x')));
         SaveSettings(Preferences::defaults());
