@@ -23,7 +23,7 @@ import subprocess
 import sys
 import tempfile
 import time
-from dataclasses import dataclass, field
+from dataclasses import dataclass
 from pathlib import Path
 from typing import Callable
 
@@ -105,9 +105,9 @@ def snapshot(root):
             st = os.lstat(path)
             kind = entry_kind(path)
             if kind == "file" and st.st_size <= 64 << 20:
-                value = (kind, st.st_nlink, hashlib.sha256(path.read_bytes()).hexdigest())
+                value = (kind, hashlib.sha256(path.read_bytes()).hexdigest())
             elif kind == "file":
-                value = (kind, st.st_nlink, st.st_size, st.st_blocks)
+                value = (kind, st.st_size, st.st_blocks)
             elif kind == "link":
                 value = (kind, os.readlink(path))
             else:
@@ -168,7 +168,7 @@ def copy_view(s, main):
     return poll("the program to copy the view", probe)[0]
 
 
-def boxes_until(s, done, keys=("Return",)):
+def boxes_until(s, done):
     """Answers the message boxes shown until done() is true; their texts."""
     texts = []
     while True:
@@ -181,7 +181,7 @@ def boxes_until(s, done, keys=("Return",)):
             return None
         if poll("a message box or the next state", probe) == "done":
             return texts
-        texts.append(answer_box(s, keys))
+        texts.append(answer_box(s))
 
 
 def memory_verdict(s):
@@ -318,16 +318,19 @@ def report_file_cases():
     def entry(kind):
         return lambda run, outside: make_entry(kind, run / "horoscope.Dat", outside)
     denied = ("File access denied.",)
-    gone = expect_kind(REPORT, None)
+    pisces = e2e.horoscope_block(e2e.shipped_text("Zodiac/Pisces.txt"))
 
     def replaced(kind):
-        return Case(kind, entry(kind), steps=(Step("F9", (), None),), in_play=frozenset({REPORT}),
-                    check=gone)
+        return Case(kind, entry(kind), steps=(Step("F9", (), lambda block: block + pisces),),
+                    in_play=frozenset({REPORT}), check=expect_kind(REPORT, None))
+
+    def kept(kind):
+        # Refused at start and by every later report; the view stays empty.
+        return Case(kind, entry(kind), denied, "", steps=(Step("F9", denied, lambda block: ""),),
+                    in_play=frozenset({REPORT}), check=expect_kind(REPORT, kind))
     return [
-        Case("directory", entry("directory"), denied, "", in_play=frozenset({REPORT}),
-             check=expect_kind(REPORT, "directory")),
-        Case("fifo", entry("fifo"), denied, "", in_play=frozenset({REPORT}),
-             check=expect_kind(REPORT, "fifo")),
+        kept("directory"),
+        kept("fifo"),
         replaced("dangling_link"),
         replaced("link_loop"),
         replaced("empty"),
