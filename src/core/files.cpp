@@ -232,10 +232,6 @@ void removeLeftovers(const QByteArray& dir, const QByteArray& name) {
     ::closedir(folder);
 }
 
-}  // namespace
-
-namespace {
-
 // Writes bytes over the file's old ones and then cuts it to their length. Room for a longer
 // content is reserved before anything is written, so a full disk leaves the old content whole.
 void writeInPlace(const QByteArray& target, const QByteArray& bytes) {
