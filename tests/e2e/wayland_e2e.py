@@ -99,6 +99,12 @@ class WaylandSession(e2e.Session):
             return socket.exists()
         poll("weston", ready)
         time.sleep(0.5)  # the desktop shell's own client binds after the socket is there
+        if self.nested:
+            # weston's nested seat drops the first pointer motion the X server reports and then
+            # follows the X pointer; moved over the empty desktop first, it tracks the pointer
+            # before any click reaches the program's window.
+            require(self.x("xdotool", "mousemove", "4", "4", "sleep", "0.2", "mousemove", "8", "8")
+                    is not None, "xdotool mousemove")
         log(f"weston ({'nested in Xvfb' if self.nested else 'headless'}) on {socket}")
 
     def start_program(self):
