@@ -133,6 +133,8 @@ class Run:
         return self.s.program.poll() is None
 
     def wait_window(self):
+        """Waits for the main window; meanwhile keys and clicks go where it is about to open,
+        as from a user who does not wait for it."""
         end = time.monotonic() + WINDOW_TIMEOUT
         while time.monotonic() < end and self.alive():
             found = self.s.main_windows()
@@ -141,7 +143,15 @@ class Run:
                 self.shown = True
                 self.note(f"main window {self.main}")
                 return True
-            time.sleep(0.1)
+            if self.rng.random() < 0.3:
+                if self.rng.random() < 0.5:
+                    self.keys(self.rng.choice(KEYS))
+                else:
+                    width, height = self.s.screen
+                    self.click(width // 2 + self.rng.randrange(-390, 390),
+                               height // 2 + self.rng.randrange(-270, 270))
+                self.actions += 1
+            time.sleep(self.rng.uniform(0.05, 0.2))
         return False
 
     def focus_main(self):
@@ -188,9 +198,11 @@ class Run:
         rng = self.rng
         if box and rng.random() < 0.85:
             x, y = box[0] + rng.randrange(box[2]), box[1] + rng.randrange(box[3])
-        else:
+            button = rng.choice((1, 1, 1, 1, 3))
+        else:  # the left button alone off the window: no menu of the window manager's
             x, y = rng.randrange(self.s.screen[0]), rng.randrange(self.s.screen[1])
-        self.click(x, y, rng.choice((1, 1, 1, 1, 3)), rng.choice((1, 1, 1, 2)))
+            button = 1
+        self.click(x, y, button, rng.choice((1, 1, 1, 2)))
 
     def menu_walk(self):
         self.open_menu(*self.rng.choices(MENU_KEYS, k=self.rng.randint(1, 6)))
@@ -265,7 +277,7 @@ class Run:
             # the program first (without a window manager nothing moves the focus to it).
             found = (self.s.x("xdotool", "search", "--onlyvisible", "--pid",
                               str(self.s.program.pid)) or b"").decode().split()
-            for wid in [w for w in found if w != self.main] + [self.main]:
+            for wid in [w for w in found if w != self.main] + [self.main] * bool(self.main):
                 self.s.x("xdotool", "windowfocus", wid)
                 self.keys("Escape")
                 time.sleep(0.3)
