@@ -154,13 +154,22 @@ class Run:
             time.sleep(self.rng.uniform(0.05, 0.2))
         return False
 
+    def others(self):
+        """The program's visible windows other than the main window (dialogs, menus)."""
+        found = (self.s.x("xdotool", "search", "--onlyvisible", "--pid",
+                          str(self.s.program.pid)) or b"").decode().split()
+        return [w for w in found if w != self.main]
+
     def focus_main(self):
+        """Focuses the main window, or the dialog over it: a modal dialog takes no keys through
+        the window it blocks, and without a window manager nothing moves the focus to it."""
         if self.main is None:
             return
+        target = (self.others() or [self.main])[-1]
         if self.wm:
-            self.s.x("xdotool", "windowactivate", self.main)
+            self.s.x("xdotool", "windowactivate", target)
         else:
-            self.s.x("xdotool", "windowfocus", self.main)
+            self.s.x("xdotool", "windowfocus", target)
 
     def box(self):
         """The main window's client area (x, y, width, height), or None once it is gone."""
@@ -273,11 +282,8 @@ class Run:
         so that LeakSanitizer looks at its exit; killed when it will not."""
         end = time.monotonic() + EXIT_TIMEOUT
         while self.alive() and time.monotonic() < end:
-            # A modal dialog takes no keys through the window it blocks: each other window of
-            # the program first (without a window manager nothing moves the focus to it).
-            found = (self.s.x("xdotool", "search", "--onlyvisible", "--pid",
-                              str(self.s.program.pid)) or b"").decode().split()
-            for wid in [w for w in found if w != self.main] + [self.main] * bool(self.main):
+            # Each other window of the program first: a modal dialog blocks the main window.
+            for wid in self.others() + [self.main] * bool(self.main):
                 self.s.x("xdotool", "windowfocus", wid)
                 self.keys("Escape")
                 time.sleep(0.3)
