@@ -338,6 +338,8 @@ def main(argv):
         log(f"soak: no program at {BINARY}")
         return 2
 
+    # Stopped from outside (a timeout, kill), it still takes its X server and program down.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
     failures = []
     runs = actions = 0
     deadline = time.monotonic() + args.seconds
