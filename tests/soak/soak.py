@@ -8,7 +8,7 @@ lives for the whole soak, so what one run saves the next one reads, as for a use
 configuration folders are temporary too, and it sees no print server.
 
 Every run's standard error is kept in the log folder (named at the start), with the actions of
-the run beside it. The soak fails when a run ended with a sanitizer report, a Qt assertion or
+the run beside it; a folder of its own choosing is removed again when the soak passes. The soak fails when a run ended with a sanitizer report, a Qt assertion or
 fatal message, a signal, a non-zero exit status, or never showed its window; it prints that
 run's report and the seed, which gives the same actions again:
 
@@ -21,6 +21,7 @@ import argparse
 import os
 import random
 import re
+import shutil
 import signal
 import subprocess
 import sys
@@ -323,8 +324,8 @@ def main(argv):
                         default="alternate", help="openbox for every other start (default), "
                         "for every start, or for none")
     parser.add_argument("--logs", type=Path, default=None,
-                        help="the folder for every run's standard error (default: a new one "
-                        "in the temporary folder)")
+                        help="the folder for every run's standard error, kept (default: a new "
+                        "one in the temporary folder, removed when the soak passes)")
     args = parser.parse_args(argv[1:])
 
     seed = args.seed if args.seed is not None else int(time.time() * 1000) % 1_000_000_007
@@ -367,9 +368,21 @@ def main(argv):
                 failures.append((session.run, problem, session.stderr_path))
 
     log(f"soak: {runs} starts, {actions} actions, seed {seed}")
+    # What the runs said without failing (Qt's warnings), once each.
+    said = {}
+    failed = {path for _, _, path in failures}
+    for path in sorted(set(logs.glob("run-*.stderr")) - failed):
+        for line in path.read_text(errors="replace").splitlines():
+            if line.strip():
+                said.setdefault(line, path.name)
+    for line, first in list(said.items())[:20]:
+        log(f"soak: said ({first} first): {line}")
     for number, problem, path in failures:
         log(f"FAILED: run {number} ended with {problem}; seed {seed}; log {path}")
         log(path.read_text(errors="replace")[-20000:])
+    if not failures and args.logs is None:
+        shutil.rmtree(logs, ignore_errors=True)  # a folder asked for is kept
+        log(f"soak: passed; {logs} removed")
     return 1 if failures else 0
 
 
