@@ -8,9 +8,10 @@ lives for the whole soak, so what one run saves the next one reads, as for a use
 configuration folders are temporary too, and it sees no print server.
 
 Every run's standard error is kept in the log folder (named at the start), with the actions of
-the run beside it; a folder of its own choosing is removed again when the soak passes. The soak fails when a run ended with a sanitizer report, a Qt assertion or
-fatal message, a signal, a non-zero exit status, or never showed its window; it prints that
-run's report and the seed, which gives the same actions again:
+the run beside it; a folder of its own choosing is removed again when the soak passes. The soak
+fails when a run ended with a sanitizer report, a Qt assertion or fatal message, a signal, a
+non-zero exit status, or never showed its window; it prints that run's report and the seed, with
+which the same random choices come again (their timing is the machine's):
 
     tests/soak/soak.py --seconds 600 --seed 12345
 
@@ -238,7 +239,8 @@ class Run:
         elif ending == "escape":
             self.keys("Escape")
         elif ending == "day":
-            self.click(box[0] + 176 + 244 + rng.randrange(60, 300), top + 43 + rng.randrange(60, 200))
+            self.click(box[0] + 176 + 244 + rng.randrange(60, 300),
+                       top + 43 + rng.randrange(60, 200))
         elif ending.startswith("outside"):
             self.click(rng.randrange(10, 150), self.s.screen[1] - rng.randrange(10, 100))
             if ending == "outside-escape":
