@@ -282,6 +282,10 @@ void MainWindow::styleCalendar() {
     if (!calendar || calendar->objectName() == QLatin1String("DateTimePicker1Calendar"))
         return;
     calendar->setObjectName(QStringLiteral("DateTimePicker1Calendar"));
+    // No dates typed into the open calendar: Qt applies such a date 1.5 s after the last digit,
+    // even once a day has been picked and the calendar has closed, and frees what the typing
+    // allocated only then (a window closed sooner leaks it). Dates are typed into the picker.
+    calendar->setDateEditEnabled(false);
     calendar->setAccessibleName(QStringLiteral("Календарь"));
     calendar->setAccessibleDescription(QStringLiteral("Выбор даты рождения по календарю."));
     calendar->setStyleSheet(QStringLiteral(

@@ -1033,6 +1033,44 @@ def calendar_popup():
 
 
 
+def calendar_typing():
+    # Digits typed into the open drop-down calendar do nothing: the day picked with the mouse
+    # stays (Qt's calendar would apply the typed date a moment later, even after the pick),
+    # and the window may close at once (a sanitizer build: nothing of the typing is leaked).
+    with Session(LEAP_DAY) as s:
+        main = s.wait_main_window()
+        s.focus(main)
+        x, y = client_top(s, main)
+        picker = (x + 176 + 244, y + 4, x + 176 + 244 + 325, y + 43)
+
+        def open_calendar():
+            s.focus(main)
+            s.keys("alt+Down")
+            box = poll("the drop-down calendar", lambda: s.popup_over(
+                (picker[0] - 250, picker[3], picker[2] + 250, picker[3] + 400), main))
+            time.sleep(0.5)
+            return box
+
+        calendar = open_calendar()
+        s.keys("1", "5")
+        # The last row of February 2024 (weeks from Monday) holds 4 to 10 March.
+        s.click(calendar[0] + (calendar[2] - calendar[0]) * 3 // 10, calendar[3] - 12)
+        poll("the calendar to close", lambda: s.popup_over(calendar, main) is None)
+        s.focus(main)
+        picked = s.copy().split("\n")[1]
+        require("марта 2024" in picked, f"a day of March 2024 picked, the view shows {picked!r}")
+        time.sleep(2.5)  # Qt's calendar applies a typed date 1.5 s after the last digit
+        require_equal(s.copy().split("\n")[1], picked, "the date line 2.5 s after the pick")
+
+        calendar = open_calendar()
+        s.keys("2", "0")
+        s.click(5, 1000)  # outside: the calendar closes, the window stays
+        poll("the calendar to close", lambda: s.popup_over(calendar, main) is None)
+        s.focus(main)
+        s.keys("Escape")
+        require_equal(s.wait_exit(), 0, "the exit status")
+
+
 def clip_frames(path):
     """The frames of the shipped AVI clip, uncompressed 24-bit (rows bottom-up, blue, green,
     red), read here independently of the program's reader."""
@@ -1250,6 +1288,7 @@ SCENARIOS = {
     "copy_plain_text": copy_plain_text,
     "utf8_text": utf8_text,
     "calendar_popup": calendar_popup,
+    "calendar_typing": calendar_typing,
     "title_clip_plays": title_clip_plays,
     "title_clip_minimised": title_clip_minimised,
 }
