@@ -248,17 +248,8 @@ void writeInPlace(const QByteArray& target, const QByteArray& bytes) {
         if (err != 0)  // back to the old size; the old bytes were not touched
             static_cast<void>(::ftruncate(fd, st.st_size) == 0);
     }
-    if (err == 0) {
-        const char* data = bytes.constData();
-        qsizetype done = 0;
-        while (done < bytes.size() && err == 0) {
-            const ssize_t n = ::pwrite(fd, data + done, bytes.size() - done, done);
-            if (n >= 0)
-                done += n;
-            else if (errno != EINTR)
-                err = errno;
-        }
-    }
+    if (err == 0)
+        err = writeAll(fd, bytes);  // from the first byte: the file was just opened
     if (err == 0 && ::ftruncate(fd, bytes.size()) != 0)
         err = errno;
     if (err == 0 && ::fsync(fd) != 0 && errno != EINVAL)
